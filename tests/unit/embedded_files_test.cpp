@@ -160,9 +160,10 @@ TEST(ServeEmbedded, ContentThatDoesNotDecompressIsNotServed) {
 }
 
 TEST(ServeEmbedded, DecompressesLargeContentAndEmptyFiles) {
+    // Compresses far better than 4:1, so the output buffer has to grow several times.
     std::string big;
-    for (int i = 0; big.size() < 3'000'000; ++i)
-        big += std::to_string(i * 7919) + ' ';
+    for (int i = 0; big.size() < 1'000'000; ++i)
+        big += "linha " + std::to_string(i % 100) + '\n';
     Table table;
     table.add("/grande.txt", big).add("/vazio.css", "");
     const auto entries = table.entries();
