@@ -1,0 +1,50 @@
+// The host commands that the chooser page calls, and who may call them.
+#pragma once
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "core/serial_worker.hpp"
+
+namespace zev {
+
+// The answer to one command call: fulfilled (ok) or rejected, with one JSON value.
+struct Reply {
+    bool ok = false;
+    nlohmann::ordered_json value;
+};
+using Respond = std::function<void(Reply)>;
+// Runs a function on the user-interface thread; callable from any thread.
+using PostToUi = std::function<void(std::function<void()>)>;
+
+inline constexpr std::string_view kArgumentError =
+    "Argumento inválido: endereco precisa ser um texto.";
+std::string not_allowed_error(std::string_view command);
+std::string unknown_command_error(std::string_view command);
+
+// Only pages of the app's own origin may call the host commands.
+bool is_local_origin(std::string_view origin);
+
+// normalizar_endereco, consultar_papel and the probe result, synchronously.
+Reply testar_servidor(std::string_view endereco);
+
+// Dispatches `produto` and `testar_servidor`. Probes run on a background thread, one at a time
+// in arrival order; their replies are handed back through `post`.
+class Commands {
+  public:
+    using Probe = std::function<Reply(std::string_view endereco)>;
+
+    explicit Commands(PostToUi post, Probe probe = testar_servidor);
+
+    // Returns false, and does not call `respond`, when `name` is not one of these commands.
+    bool dispatch(std::string_view name, const nlohmann::json& args, Respond respond);
+
+  private:
+    PostToUi post_;
+    Probe probe_;
+    SerialWorker worker_;
+};
+
+}  // namespace zev

@@ -1,0 +1,49 @@
+#include "host/host.hpp"
+
+#include <memory>
+
+#include "core/identity.hpp"
+#include "host/main_window.hpp"
+
+namespace zev::host {
+
+namespace {
+
+shell::CommandHandler command_handler() {
+    // Made on the first call, when the application exists to post replies through.
+    auto commands = std::make_shared<std::unique_ptr<Commands>>();
+    return [commands](shell::App& app, const shell::CommandCall& call, Respond respond) {
+        if (!*commands) {
+            *commands = std::make_unique<Commands>(
+                [&app](std::function<void()> task) { app.post(std::move(task)); });
+        }
+        return (*commands)->dispatch(call.name, call.args, std::move(respond));
+    };
+}
+
+Result<shell::Menu> menu(shell::App&) {
+    return shell::Menu{};
+}
+
+void on_menu_event(shell::App&, std::string_view) {}
+
+}  // namespace
+
+shell::Builder builder() {
+    return {command_handler(), menu, on_menu_event, setup};
+}
+
+shell::Configuration configuration(bool automation) {
+    shell::Configuration configuration;
+    configuration.app_id = kAppId;
+    configuration.product_name = kProductName;
+    configuration.version = kVersion;
+    configuration.admits = is_local_origin;
+    configuration.serve_local = [](std::string_view path) {
+        return serve_embedded(embedded_table(), path);
+    };
+    configuration.automation = automation;
+    return configuration;
+}
+
+}  // namespace zev::host

@@ -1,0 +1,228 @@
+#include "shell/gtk/gtk_app.hpp"
+
+#include <glib-unix.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include "core/identity.hpp"
+#include "shell/gtk/local_scheme.hpp"
+
+namespace zev::shell::gtk {
+
+namespace {
+
+std::string profile_folder(const char* base, const std::string& app_id) {
+    g_autofree char* path = g_build_filename(base, app_id.c_str(), nullptr);
+    return path;
+}
+
+// One content manager serves every view with the same scripts, so related views share it.
+std::string scripts_key(const std::vector<UserScript>& scripts) {
+    std::string key;
+    for (const auto& script : scripts) {
+        key += script.top_frame_only ? 'T' : 'A';
+        key += script.source;
+        key += '\0';
+    }
+    return key;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<RunnableApp>> GtkShellApp::create(const Configuration& configuration,
+                                                         const Builder& builder) {
+    if (!gtk_init_check()) return Error{"cannot open the display"};
+    return std::unique_ptr<RunnableApp>(new GtkShellApp(configuration, builder));
+}
+
+GtkShellApp::GtkShellApp(const Configuration& configuration, const Builder& builder)
+    : configuration_(configuration),
+      commands_(builder.commands),
+      on_menu_event_(builder.on_menu_event),
+      bridge_{this, &configuration_, &commands_} {
+    const GApplicationFlags flags =
+        configuration_.automation ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;
+    application_ = GObjectPtr<GtkApplication>::adopt(
+        gtk_application_new(configuration_.app_id.c_str(), flags));
+
+    context_ = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
+    register_local_scheme(context_.get(), &configuration_);
+    if (configuration_.automation) {
+        webkit_web_context_set_automation_allowed(context_.get(), TRUE);
+        g_signal_connect(context_.get(), "automation-started", G_CALLBACK(on_automation_started),
+                         this);
+    }
+
+    const std::string data = profile_folder(g_get_user_data_dir(), configuration_.app_id);
+    const std::string cache = profile_folder(g_get_user_cache_dir(), configuration_.app_id);
+    session_ = GObjectPtr<WebKitNetworkSession>::adopt(
+        webkit_network_session_new(data.c_str(), cache.c_str()));
+
+    settings_ = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
+    webkit_settings_set_javascript_can_open_windows_automatically(settings_.get(), TRUE);
+}
+
+GtkShellApp::~GtkShellApp() {
+    windows_.clear();
+    if (context_) g_signal_handlers_disconnect_by_data(context_.get(), this);
+}
+
+Result<WindowRef> GtkShellApp::create_window(WindowDescription description) {
+    if (!description.label.empty() && window(description.label))
+        return Error{"a window labelled \"" + description.label + "\" already exists"};
+    if (!activated_) return Error{"the application is not running"};
+    const bool related = description.opener && description.opener->view;
+    const std::string url = description.url;
+    WebKitWebView* view = new_view(description);
+    auto window = GtkShellWindow::create(*this, std::move(description), view);
+    windows_.push_back(window);
+    if (!related) window->navigate(url);
+    gtk_window_present(window->gtk_window());
+    return WindowRef(window);
+}
+
+WindowRef GtkShellApp::window(std::string_view label) {
+    for (const auto& window : windows_)
+        if (window->is_open() && window->label() == label) return window;
+    return nullptr;
+}
+
+void GtkShellApp::post(std::function<void()> task) {
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            try {
+                (*static_cast<std::function<void()>*>(data))();
+            } catch (...) {
+                // A task that throws is dropped; the loop goes on.
+            }
+            return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(task)),
+        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+void GtkShellApp::exit(int status) {
+    exit_status_ = status;
+    close_all();
+    g_application_quit(G_APPLICATION(application_.get()));
+}
+
+void GtkShellApp::set_menu(Menu menu) {
+    menu_ = std::move(menu);
+}
+
+int GtkShellApp::run(std::function<void()> on_ready) {
+    on_ready_ = std::move(on_ready);
+    GApplication* application = G_APPLICATION(application_.get());
+    g_signal_connect(application, "activate", G_CALLBACK(on_activate), this);
+    sources_.push_back(g_unix_signal_add(SIGTERM, on_quit_signal, this));
+    sources_.push_back(g_unix_signal_add(SIGINT, on_quit_signal, this));
+
+    // The app takes no options of its own from GApplication.
+    std::string name(kExecutableName);
+    char* argv[] = {name.data(), nullptr};
+    const int status = g_application_run(application, 1, argv);
+
+    for (guint source : sources_)
+        g_source_remove(source);
+    sources_.clear();
+    g_signal_handlers_disconnect_by_data(application, this);
+    return exit_status_.value_or(status);
+}
+
+void GtkShellApp::forget(GtkShellWindow* window) {
+    std::erase_if(windows_, [window](const auto& held) { return held.get() == window; });
+}
+
+WebKitWebView* GtkShellApp::new_view(const WindowDescription& description) {
+    WebKitUserContentManager* manager = content_manager(description.init_scripts);
+    if (description.opener && description.opener->view) {
+        return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view",
+                                            description.opener->view.get(), "user-content-manager",
+                                            manager, "settings", settings_.get(), nullptr));
+    }
+    const bool controlled = configuration_.automation;
+    WebKitNetworkSession* session =
+        controlled ? webkit_web_context_get_network_session_for_automation(context_.get())
+                   : nullptr;
+    return WEBKIT_WEB_VIEW(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "network-session",
+        session ? session : session_.get(), "user-content-manager", manager, "settings",
+        settings_.get(), "is-controlled-by-automation", controlled, nullptr));
+}
+
+WebKitUserContentManager* GtkShellApp::content_manager(const std::vector<UserScript>& scripts) {
+    auto& manager = content_managers_[scripts_key(scripts)];
+    if (manager) return manager.get();
+    manager = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    install_bridge(manager.get(), &bridge_);
+    for (const auto& source : scripts) {
+        WebKitUserScript* script =
+            webkit_user_script_new(source.source.c_str(),
+                                   source.top_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
+                                                         : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(manager.get(), script);
+        webkit_user_script_unref(script);
+    }
+    return manager.get();
+}
+
+void GtkShellApp::close_all() {
+    const auto windows = windows_;
+    for (const auto& window : windows)
+        window->close();
+}
+
+void GtkShellApp::present_newest() {
+    WindowRef main = window(kMainLabel);
+    if (!main && !windows_.empty()) main = windows_.back();
+    if (auto* window = dynamic_cast<GtkShellWindow*>(main.get()); window && window->is_open())
+        gtk_window_present(window->gtk_window());
+}
+
+void GtkShellApp::on_activate(GApplication*, gpointer data) {
+    auto* self = static_cast<GtkShellApp*>(data);
+    if (self->activated_) {
+        self->present_newest();  // a second start of the app
+        return;
+    }
+    self->activated_ = true;
+    if (self->on_ready_) self->on_ready_();
+}
+
+gboolean GtkShellApp::on_quit_signal(gpointer data) {
+    // As if the last window had been closed: the web views go away in order and the engine
+    // writes out what the pages stored.
+    auto* self = static_cast<GtkShellApp*>(data);
+    self->close_all();
+    g_application_quit(G_APPLICATION(self->application_.get()));
+    return G_SOURCE_CONTINUE;
+}
+
+void GtkShellApp::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                        gpointer data) {
+    auto* self = static_cast<GtkShellApp*>(data);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, std::string(kExecutableName).c_str());
+    unsigned major = 0, minor = 0, micro = 0;
+    std::sscanf(self->configuration_.version.c_str(), "%u.%u.%u", &major, &minor, &micro);
+    webkit_application_info_set_version(info, major, minor, micro);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_view), self);
+}
+
+WebKitWebView* GtkShellApp::on_automation_view(WebKitAutomationSession*, gpointer data) {
+    // The driver's first browsing context is the main window; it makes no windows of its own.
+    auto* self = static_cast<GtkShellApp*>(data);
+    if (self->automation_view_given_) return nullptr;
+    auto* main = dynamic_cast<GtkShellWindow*>(self->window(kMainLabel).get());
+    if (!main) return nullptr;
+    self->automation_view_given_ = true;
+    return main->view();
+}
+
+}  // namespace zev::shell::gtk

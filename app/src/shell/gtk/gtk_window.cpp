@@ -1,0 +1,174 @@
+#include "shell/gtk/gtk_window.hpp"
+
+#include "shell/gtk/gtk_app.hpp"
+#include "shell/gtk/local_scheme.hpp"
+
+namespace zev::shell::gtk {
+
+namespace {
+
+int logical(double pixels) {
+    return static_cast<int>(pixels + 0.5);
+}
+
+}  // namespace
+
+std::shared_ptr<GtkShellWindow> GtkShellWindow::create(GtkShellApp& app,
+                                                       WindowDescription description,
+                                                       WebKitWebView* view) {
+    std::shared_ptr<GtkShellWindow> window(new GtkShellWindow(app, std::move(description)));
+    window->attach(view);
+    return window;
+}
+
+GtkShellWindow::GtkShellWindow(GtkShellApp& app, WindowDescription description)
+    : app_(app), label_(description.label), description_(std::move(description)) {}
+
+GtkShellWindow::~GtkShellWindow() {
+    if (!window_) return;
+    GtkWindow* window = window_;
+    disconnect_signals();
+    window_ = nullptr;
+    view_ = nullptr;
+    gtk_window_destroy(window);
+}
+
+void GtkShellWindow::attach(WebKitWebView* view) {
+    view_ = view;
+    window_ = GTK_WINDOW(gtk_application_window_new(app_.gtk_application()));
+    gtk_window_set_title(window_, description_.title.c_str());
+    gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), app_.has_menubar());
+    if (description_.inner_size) {
+        gtk_widget_set_size_request(GTK_WIDGET(view_), logical(description_.inner_size->width),
+                                    logical(description_.inner_size->height));
+    }
+    gtk_window_set_child(window_, GTK_WIDGET(view_));
+    connect_signals();
+}
+
+void GtkShellWindow::connect_signals() {
+    g_signal_connect(view_, "notify::title", G_CALLBACK(on_title), this);
+    g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+    g_signal_connect(window_, "map", G_CALLBACK(on_map), this);
+    g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+}
+
+void GtkShellWindow::disconnect_signals() {
+    if (view_) g_signal_handlers_disconnect_by_data(view_, this);
+    if (window_) g_signal_handlers_disconnect_by_data(window_, this);
+}
+
+void GtkShellWindow::close() {
+    if (window_) gtk_window_destroy(window_);  // on_destroy does the rest
+}
+
+bool GtkShellWindow::navigate(std::string_view url) {
+    if (!view_) return false;
+    webkit_web_view_load_uri(view_, resolve_address(url).c_str());
+    return true;
+}
+
+bool GtkShellWindow::evaluate(std::string_view script) {
+    if (!view_) return false;
+    webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+    return true;
+}
+
+bool GtkShellWindow::set_title(std::string_view title) {
+    if (!window_) return false;
+    gtk_window_set_title(window_, std::string(title).c_str());
+    return true;
+}
+
+bool GtkShellWindow::show() {
+    if (!window_) return false;
+    if (!gtk_widget_get_visible(GTK_WIDGET(window_)))
+        gtk_widget_set_visible(GTK_WIDGET(window_), TRUE);
+    return true;
+}
+
+bool GtkShellWindow::focus() {
+    if (!window_ || !gtk_widget_get_visible(GTK_WIDGET(window_))) return false;
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_));
+    if (surface && GDK_IS_TOPLEVEL(surface) &&
+        (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED))
+        return false;
+    gtk_window_present(window_);
+    return true;
+}
+
+void GtkShellWindow::on_title(WebKitWebView* view, GParamSpec*, gpointer data) {
+    auto* self = static_cast<GtkShellWindow*>(data);
+    const char* title = webkit_web_view_get_title(view);
+    if (title && self->description_.on_document_title)
+        self->description_.on_document_title(*self, title);
+}
+
+GtkWidget* GtkShellWindow::on_create(WebKitWebView* view, WebKitNavigationAction* action,
+                                     gpointer data) {
+    auto* self = static_cast<GtkShellWindow*>(data);
+    if (!self->description_.on_new_window) return nullptr;
+    NewWindowRequest request;
+    WebKitURIRequest* uri_request = webkit_navigation_action_get_request(action);
+    request.url = webkit_uri_request_get_uri(uri_request);
+    request.opener = std::make_shared<Opener>(Opener{GObjectPtr<WebKitWebView>::retain(view)});
+    NewWindowAnswer answer = self->description_.on_new_window(request);
+    auto* window = dynamic_cast<GtkShellWindow*>(answer.window.get());
+    return window && window->view_ ? GTK_WIDGET(window->view_) : nullptr;
+}
+
+gboolean GtkShellWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                          WebKitPolicyDecisionType type, gpointer data) {
+    auto* self = static_cast<GtkShellWindow*>(data);
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ||
+        self->description_.drag_drop_handling)
+        return FALSE;
+    // A file dropped on a page that does not take it shows up as a navigation to the file,
+    // of type "other" and without a user gesture. The page keeps its place.
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const bool dropped_file =
+        uri && g_str_has_prefix(uri, "file:") &&
+        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_OTHER &&
+        !webkit_navigation_action_is_user_gesture(action);
+    if (!dropped_file) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+void GtkShellWindow::on_view_close(WebKitWebView*, gpointer data) {
+    static_cast<GtkShellWindow*>(data)->close();
+}
+
+void GtkShellWindow::on_map(GtkWidget*, gpointer data) {
+    auto* self = static_cast<GtkShellWindow*>(data);
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer weak_data) -> gboolean {
+            auto* weak = static_cast<std::weak_ptr<GtkShellWindow>*>(weak_data);
+            auto window = weak->lock();
+            if (window && window->view_) {
+                const auto& minimum = window->description_.min_inner_size;
+                gtk_widget_set_size_request(GTK_WIDGET(window->view_),
+                                            minimum ? logical(minimum->width) : -1,
+                                            minimum ? logical(minimum->height) : -1);
+            }
+            return G_SOURCE_REMOVE;
+        },
+        new std::weak_ptr<GtkShellWindow>(self->weak_from_this()),
+        [](gpointer weak) { delete static_cast<std::weak_ptr<GtkShellWindow>*>(weak); });
+}
+
+void GtkShellWindow::on_destroy(GtkWidget*, gpointer data) {
+    auto* self = static_cast<GtkShellWindow*>(data);
+    self->disconnect_signals();
+    self->window_ = nullptr;
+    self->view_ = nullptr;
+    self->app_.forget(self);  // may delete self
+}
+
+}  // namespace zev::shell::gtk

@@ -1,0 +1,68 @@
+// A GTK window holding one WebKit web view.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <memory>
+
+#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/shell.hpp"
+
+namespace zev::shell {
+
+// The web view that asked for a new window; the new view must be related to it.
+struct Opener {
+    gtk::GObjectPtr<WebKitWebView> view;
+};
+
+}  // namespace zev::shell
+
+namespace zev::shell::gtk {
+
+class GtkShellApp;
+
+class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShellWindow> {
+  public:
+    // Makes the window and its web view, shows it, and starts loading its first address
+    // (unless the view belongs to an opener, which then loads the requested page into it).
+    static std::shared_ptr<GtkShellWindow> create(GtkShellApp& app, WindowDescription description,
+                                                  WebKitWebView* view);
+
+    ~GtkShellWindow() override;
+
+    const std::string& label() const override { return label_; }
+    bool navigate(std::string_view url) override;
+    bool evaluate(std::string_view script) override;
+    bool set_title(std::string_view title) override;
+    bool show() override;
+    bool focus() override;
+    bool is_open() const override { return window_ != nullptr; }
+
+    WebKitWebView* view() const { return view_; }
+    GtkWindow* gtk_window() const { return window_; }
+    // Destroys the GTK window; the app forgets it.
+    void close();
+
+  private:
+    GtkShellWindow(GtkShellApp& app, WindowDescription description);
+    void attach(WebKitWebView* view);
+    void connect_signals();
+    void disconnect_signals();
+
+    static void on_title(WebKitWebView* view, GParamSpec*, gpointer self);
+    static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+    static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer self);
+    static void on_view_close(WebKitWebView* view, gpointer self);
+    static void on_map(GtkWidget* widget, gpointer self);
+    static void on_destroy(GtkWidget* widget, gpointer self);
+
+    GtkShellApp& app_;
+    std::string label_;
+    WindowDescription description_;
+    GtkWindow* window_ = nullptr;
+    WebKitWebView* view_ = nullptr;
+};
+
+}  // namespace zev::shell::gtk

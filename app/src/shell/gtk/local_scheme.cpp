@@ -1,0 +1,78 @@
+#include "shell/gtk/local_scheme.hpp"
+
+#include <string>
+
+#include "core/identity.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
+
+namespace zev::shell::gtk {
+
+namespace {
+
+// The path and query of a request to the local origin, or nothing for another host.
+std::optional<std::string_view> local_path(std::string_view uri) {
+    if (!uri.starts_with(kLocalOrigin)) return std::nullopt;
+    std::string_view rest = uri.substr(kLocalOrigin.size());
+    if (!rest.empty() && rest.front() != '/' && rest.front() != '?') return std::nullopt;
+    return rest;
+}
+
+void fail(WebKitURISchemeRequest* request) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+}
+
+void on_request(WebKitURISchemeRequest* request, gpointer data) {
+    const auto& configuration = *static_cast<const Configuration*>(data);
+    const auto path = local_path(webkit_uri_scheme_request_get_uri(request));
+    std::optional<ServedFile> file;
+    if (path) file = configuration.serve_local(*path);
+    if (!file) {
+        fail(request);
+        return;
+    }
+    const std::string_view type = file->content_type;
+    const std::string mime(type.substr(0, type.find(';')));
+    auto* content = new std::string(std::move(file->content));
+    GBytes* bytes = g_bytes_new_with_free_func(
+        content->data(), content->size(), [](gpointer p) { delete static_cast<std::string*>(p); },
+        content);
+    auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
+    auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes))));
+    g_bytes_unref(bytes);
+    webkit_uri_scheme_response_set_content_type(response.get(), mime.c_str());
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+// True when `url` starts with a scheme: a letter, then letters, digits, "+", "-" or ".", then ":".:
+// a letter, then letters, digits, "+", "-" or ".", then ":".
+bool has_scheme(std::string_view url) {
+    const auto is_alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (url.empty() || !is_alpha(url.front())) return false;
+    for (char c : url.substr(1)) {
+        if (c == ':') return true;
+        if (!is_alpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+void register_local_scheme(WebKitWebContext* context, const Configuration* configuration) {
+    const std::string scheme(kLocalScheme);
+    webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_request,
+                                           const_cast<Configuration*>(configuration), nullptr);
+    webkit_security_manager_register_uri_scheme_as_local(
+        webkit_web_context_get_security_manager(context), scheme.c_str());
+}
+
+std::string resolve_address(std::string_view url) {
+    if (has_scheme(url)) return std::string(url);
+    if (url.starts_with('/')) return std::string(kLocalOrigin) + std::string(url);
+    return std::string(kLocalOrigin) + "/" + std::string(url);
+}
+
+}  // namespace zev::shell::gtk
