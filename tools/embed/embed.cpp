@@ -127,8 +127,8 @@ std::optional<std::string> generate(const std::vector<Entry>& entries) {
             std::cerr << "zev_embed: cannot compress " << entries[i].file << "\n";
             return std::nullopt;
         }
-        out << "\n// " << entries[i].key << ": " << bytes->size() << " bytes, " << packed->size()
-            << " compressed\n"
+        out << "\n// " << literal(entries[i].key) << ": " << bytes->size() << " bytes, "
+            << packed->size() << " compressed\n"
             << "const unsigned char kFile" << i << "[] = {";
         write_bytes(out, *packed);
         out << "};\n";
