@@ -1,0 +1,168 @@
+// The host commands: dispatch by exact name, argument checks, and probes that run one at a
+// time, in arrival order, off the calling thread.
+#include "core/commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace zev;
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+// Stands in for the user-interface thread: tasks posted from the worker wait here.
+class UiQueue {
+  public:
+    PostToUi poster() {
+        return [this](std::function<void()> task) {
+            std::lock_guard lock(mutex_);
+            tasks_.push_back(std::move(task));
+            ready_.notify_all();
+        };
+    }
+    // Runs posted tasks until `count` have run; false if they do not come within the bound.
+    bool run(std::size_t count) {
+        for (std::size_t done = 0; done < count; ++done) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(mutex_);
+                if (!ready_.wait_for(lock, 10s, [&] { return !tasks_.empty(); })) return false;
+                task = std::move(tasks_.front());
+                tasks_.erase(tasks_.begin());
+            }
+            task();
+        }
+        return true;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::vector<std::function<void()>> tasks_;
+};
+
+Reply call(Commands& commands, std::string_view name, const json& args, bool* handled = nullptr) {
+    Reply reply{false, "unanswered"};
+    const bool was_handled = commands.dispatch(name, args, [&](Reply r) { reply = std::move(r); });
+    if (handled) *handled = was_handled;
+    return reply;
+}
+
+TEST(Commands, ProdutoAnswersTheRoleKeyWhateverTheArguments) {
+    UiQueue ui;
+    Commands commands(ui.poster());
+    for (const json& args : {json(), json::object(), json{{"x", 1}}, json::array({1})}) {
+        const Reply reply = call(commands, "produto", args);
+        EXPECT_TRUE(reply.ok);
+        EXPECT_EQ(reply.value, "gc");
+    }
+}
+
+TEST(Commands, NamesAreExactAndCaseSensitive) {
+    UiQueue ui;
+    int probes = 0;
+    Commands commands(ui.poster(), [&](std::string_view) {
+        ++probes;
+        return Reply{true, nullptr};
+    });
+    for (const char* name : {"Produto", "PRODUTO", "produto ", "Testar_servidor", "testar", ""}) {
+        bool handled = true;
+        const Reply reply = call(commands, name, json{{"endereco", "x"}}, &handled);
+        EXPECT_FALSE(handled) << name;
+        EXPECT_EQ(reply.value, "unanswered") << name;
+    }
+    EXPECT_EQ(probes, 0);
+}
+
+TEST(Commands, TestarServidorRefusesAMissingOrNonTextEnderecoWithoutProbing) {
+    UiQueue ui;
+    int probes = 0;
+    Commands commands(ui.poster(), [&](std::string_view) {
+        ++probes;
+        return Reply{true, nullptr};
+    });
+    const json cases[] = {json(),
+                          json::object(),
+                          json{{"Endereco", "x"}},
+                          json{{"endereco", 7}},
+                          json{{"endereco", nullptr}},
+                          json{{"endereco", json::array()}},
+                          json::array({"192.168.1.140"}),
+                          json("192.168.1.140")};
+    for (const json& args : cases) {
+        const Reply reply = call(commands, "testar_servidor", args);
+        EXPECT_FALSE(reply.ok) << args;
+        EXPECT_EQ(reply.value, "Argumento inválido: endereco precisa ser um texto.") << args;
+    }
+    EXPECT_EQ(probes, 0);
+}
+
+TEST(Commands, ProbesRunOneAtATimeInArrivalOrderAndAnswerThroughThePost) {
+    UiQueue ui;
+    std::atomic<int> running = 0, most_at_once = 0;
+    const auto caller = std::this_thread::get_id();
+    std::atomic<bool> on_caller_thread = false;
+    Commands commands(ui.poster(), [&](std::string_view endereco) {
+        if (std::this_thread::get_id() == caller) on_caller_thread = true;
+        const int now = ++running;
+        most_at_once = std::max(most_at_once.load(), now);
+        std::this_thread::sleep_for(5ms);
+        --running;
+        return Reply{true, std::string(endereco)};
+    });
+
+    std::vector<std::string> answered;
+    for (int i = 0; i < 8; ++i) {
+        commands.dispatch("testar_servidor", json{{"endereco", std::to_string(i)}},
+                          [&](Reply reply) { answered.push_back(reply.value.get<std::string>()); });
+    }
+    EXPECT_TRUE(answered.empty());  // nothing answers before the UI thread runs the replies
+    ASSERT_TRUE(ui.run(8));
+    EXPECT_EQ(answered, (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7"}));
+    EXPECT_EQ(most_at_once, 1);
+    EXPECT_FALSE(on_caller_thread);
+}
+
+TEST(Commands, ReleasingTheCommandsDoesNotWaitForARunningProbe) {
+    UiQueue ui;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false, release = false, finished = false;
+    {
+        Commands commands(ui.poster(), [&](std::string_view) {
+            std::unique_lock lock(mutex);
+            started = true;
+            changed.notify_all();
+            changed.wait_for(lock, 10s, [&] { return release; });
+            finished = true;
+            changed.notify_all();
+            return Reply{true, nullptr};
+        });
+        commands.dispatch("testar_servidor", json{{"endereco", "a"}}, [](Reply) {});
+        commands.dispatch("testar_servidor", json{{"endereco", "b"}}, [](Reply) {});
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return started; }));
+    }
+    // The commands are gone while their probe still runs.
+    std::unique_lock lock(mutex);
+    EXPECT_FALSE(finished);
+    release = true;
+    changed.notify_all();
+    EXPECT_TRUE(changed.wait_for(lock, 10s, [&] { return finished; }));
+}
+
+TEST(Commands, OnlyTheLocalOriginIsAdmitted) {
+    EXPECT_TRUE(is_local_origin("zev://localhost"));
+    for (const char* origin : {"", "null", "http://127.0.0.1:8080", "zev://localhost.evil",
+                               "zev://other", "ZEV://localhost", "zev://localhost/", "file://"})
+        EXPECT_FALSE(is_local_origin(origin)) << origin;
+}
+
+}  // namespace

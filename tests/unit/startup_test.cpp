@@ -1,0 +1,219 @@
+// The start-up sequence and the main window's settings, through a shell whose operations can be
+// made to fail.
+#include "shell/startup.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "core/identity.hpp"
+#include "core/init_script.hpp"
+#include "host/host.hpp"
+#include "host/main_window.hpp"
+
+namespace {
+
+using namespace zev;
+
+class FakeWindow : public shell::Window {
+  public:
+    explicit FakeWindow(shell::WindowDescription d) : description(std::move(d)) {}
+    const std::string& label() const override { return description.label; }
+    bool navigate(std::string_view) override { return open; }
+    bool evaluate(std::string_view) override { return open; }
+    bool set_title(std::string_view t) override {
+        if (open) title = t;
+        return open;
+    }
+    bool show() override { return open; }
+    bool focus() override { return open; }
+    bool is_open() const override { return open; }
+
+    shell::WindowDescription description;
+    std::string title;
+    bool open = true;
+};
+
+class FakeApp : public shell::RunnableApp {
+  public:
+    Result<shell::WindowRef> create_window(shell::WindowDescription description) override {
+        if (fail_windows) return Error{"no window today"};
+        windows.push_back(std::make_shared<FakeWindow>(std::move(description)));
+        return shell::WindowRef(windows.back());
+    }
+    shell::WindowRef window(std::string_view label) override {
+        for (auto& w : windows)
+            if (w->open && w->label() == label) return w;
+        return nullptr;
+    }
+    void post(std::function<void()> task) override { task(); }
+    void exit(int status) override {
+        for (auto& w : windows)
+            w->open = false;
+        exit_status = status;
+    }
+    void set_menu(shell::Menu) override { menu_set = true; }
+    int run(std::function<void()> on_ready) override {
+        ran = true;
+        on_ready();
+        return exit_status;
+    }
+
+    std::vector<std::shared_ptr<FakeWindow>> windows;
+    bool fail_windows = false;
+    bool menu_set = false;
+    bool ran = false;
+    int exit_status = 0;
+};
+
+// Hands the start-up sequence a view of a FakeApp that the test keeps after start() returns.
+class BorrowedApp : public shell::RunnableApp {
+  public:
+    explicit BorrowedApp(FakeApp& app) : app_(app) {}
+    Result<shell::WindowRef> create_window(shell::WindowDescription d) override {
+        return app_.create_window(std::move(d));
+    }
+    shell::WindowRef window(std::string_view label) override { return app_.window(label); }
+    void post(std::function<void()> task) override { app_.post(std::move(task)); }
+    void exit(int status) override { app_.exit(status); }
+    void set_menu(shell::Menu menu) override { app_.set_menu(std::move(menu)); }
+    int run(std::function<void()> on_ready) override { return app_.run(std::move(on_ready)); }
+
+  private:
+    FakeApp& app_;
+};
+
+struct Harness {
+    FakeApp app;
+    bool create_fails = false;
+    std::string errors;
+
+    int start(const shell::Builder& builder) {
+        std::ostringstream stream;
+        const int status = shell::start(
+            [this](const shell::Configuration&,
+                   const shell::Builder&) -> Result<std::unique_ptr<shell::RunnableApp>> {
+                if (create_fails) return Error{"cannot open the display"};
+                return std::unique_ptr<shell::RunnableApp>(std::make_unique<BorrowedApp>(app));
+            },
+            builder, host::configuration(false), stream);
+        errors = stream.str();
+        return status;
+    }
+};
+
+TEST(Startup, FailedBuildEndsWith101BeforeAnyWindow) {
+    Harness harness;
+    harness.create_fails = true;
+    EXPECT_EQ(harness.start(host::builder()), 101);
+    EXPECT_EQ(harness.errors, "o aplicativo ZEV não abriu: cannot open the display\n");
+    EXPECT_FALSE(harness.app.ran);
+    EXPECT_TRUE(harness.app.windows.empty());
+}
+
+TEST(Startup, FailingMenuConstructorFailsTheBuild) {
+    bool setup_ran = false;
+    shell::Builder builder = host::builder();
+    builder.menu = [](shell::App&) -> Result<shell::Menu> { return Error{"menu broke"}; };
+    builder.setup = [&](shell::App&) -> Status {
+        setup_ran = true;
+        return Done{};
+    };
+    Harness harness;
+    EXPECT_EQ(harness.start(builder), 101);
+    EXPECT_EQ(harness.errors, "o aplicativo ZEV não abriu: menu broke\n");
+    EXPECT_FALSE(setup_ran);
+    EXPECT_FALSE(harness.app.ran);
+    EXPECT_TRUE(harness.app.windows.empty());
+}
+
+TEST(Startup, MainWindowThatCannotBeCreatedEndsWith101) {
+    Harness harness;
+    harness.app.fail_windows = true;
+    EXPECT_EQ(harness.start(host::builder()), 101);
+    EXPECT_EQ(harness.errors, "Failed to setup app: no window today\n");
+    EXPECT_TRUE(harness.app.windows.empty());
+}
+
+TEST(Startup, FailingSetupClosesWhatItOpened) {
+    shell::Builder builder = host::builder();
+    std::shared_ptr<FakeWindow> opened;
+    builder.setup = [&](shell::App& app) -> Status {
+        auto w = app.create_window(host::shared_description(app, "principal", "index.html"));
+        opened = std::static_pointer_cast<FakeWindow>(w.value());
+        return Error{"then it broke"};
+    };
+    Harness harness;
+    EXPECT_EQ(harness.start(builder), 101);
+    EXPECT_EQ(harness.errors, "Failed to setup app: then it broke\n");
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(opened->open);
+}
+
+TEST(Startup, NormalStartInstallsTheMenuAndOpensOnlyTheMainWindow) {
+    Harness harness;
+    int windows_at_menu_time = -1;
+    shell::Builder builder = host::builder();
+    const auto menu = builder.menu;
+    builder.menu = [&](shell::App& app) {
+        windows_at_menu_time = static_cast<int>(harness.app.windows.size());
+        return menu(app);
+    };
+    const int status = harness.start(builder);
+    FakeApp& app = harness.app;
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(harness.errors, "");
+    EXPECT_EQ(windows_at_menu_time, 0);
+    EXPECT_TRUE(app.menu_set);
+    ASSERT_EQ(app.windows.size(), 1u);
+
+    const shell::WindowDescription& main = app.windows[0]->description;
+    EXPECT_EQ(main.label, "principal");
+    EXPECT_EQ(main.url, "index.html");
+    EXPECT_EQ(main.title, "ZEV");
+    ASSERT_TRUE(main.inner_size && main.min_inner_size);
+    EXPECT_EQ(main.inner_size->width, 1600);
+    EXPECT_EQ(main.inner_size->height, 950);
+    EXPECT_EQ(main.min_inner_size->width, 1100);
+    EXPECT_EQ(main.min_inner_size->height, 700);
+    ASSERT_EQ(main.init_scripts.size(), 1u);
+    EXPECT_EQ(main.init_scripts[0].source, kInitScript);
+    EXPECT_TRUE(main.init_scripts[0].top_frame_only);
+    EXPECT_FALSE(main.drag_drop_handling);
+    EXPECT_TRUE(main.on_document_title && main.on_new_window);
+}
+
+TEST(MainWindow, DocumentTitleReplacesTheWindowTitleExactly) {
+    FakeWindow window(shell::WindowDescription{});
+    for (const char* title : {"ZEV GC", "  Tela 1 — Título  ", ""}) {
+        host::on_document_title(window, title);
+        EXPECT_EQ(window.title, title);
+    }
+    window.open = false;  // a window already gone: ignored
+    host::on_document_title(window, "depois");
+    EXPECT_EQ(window.title, "");
+}
+
+TEST(MainWindow, NewWindowRequestGetsAWindowOfItsOwnWithTheSharedSettings) {
+    FakeApp app;
+    shell::NewWindowRequest request;
+    request.url = "http://127.0.0.1:8080/x?y=1";
+    request.opener = nullptr;
+    const shell::NewWindowAnswer answer = host::on_new_window(app, request);
+    ASSERT_TRUE(answer.window);
+    ASSERT_EQ(app.windows.size(), 1u);
+    const shell::WindowDescription& made = app.windows[0]->description;
+    EXPECT_EQ(made.url, "about:blank");  // the request itself loads the page
+    EXPECT_EQ(made.title, "ZEV");
+    EXPECT_EQ(made.init_scripts.size(), 1u);
+    EXPECT_FALSE(made.drag_drop_handling);
+    EXPECT_FALSE(made.min_inner_size);
+    ASSERT_TRUE(made.inner_size);
+    EXPECT_EQ(made.inner_size->width, 1600);
+
+    app.fail_windows = true;
+    EXPECT_FALSE(host::on_new_window(app, request).window);
+}
+
+}  // namespace
