@@ -7,6 +7,12 @@
 
 namespace zev {
 
+// The outcome text for an answer that did not come from a ZEV server.
+inline constexpr const char* kNaoServidorZev = "Isso não é um servidor ZEV.";
+
+// "O servidor não respondeu (" + description + ")." for an exchange that failed.
+std::string nao_respondeu(std::string_view description);
+
 // Either the server's `papel` value (any JSON type, member order kept) or the failure text
 // meant for the operator.
 struct PapelOutcome {
