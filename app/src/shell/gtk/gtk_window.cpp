@@ -29,34 +29,34 @@ GtkShellWindow::~GtkShellWindow() {
     GtkWindow* window = window_;
     disconnect_signals();
     window_ = nullptr;
-    view_ = nullptr;
+    view_ = {};
     gtk_window_destroy(window);
 }
 
 void GtkShellWindow::attach(WebKitWebView* view) {
-    view_ = view;
+    view_ = GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
     window_ = GTK_WINDOW(gtk_application_window_new(app_.gtk_application()));
     gtk_window_set_title(window_, description_.title.c_str());
     gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), app_.has_menubar());
     if (description_.inner_size) {
-        gtk_widget_set_size_request(GTK_WIDGET(view_), logical(description_.inner_size->width),
+        gtk_widget_set_size_request(GTK_WIDGET(view_.get()), logical(description_.inner_size->width),
                                     logical(description_.inner_size->height));
     }
-    gtk_window_set_child(window_, GTK_WIDGET(view_));
+    gtk_window_set_child(window_, GTK_WIDGET(view_.get()));
     connect_signals();
 }
 
 void GtkShellWindow::connect_signals() {
-    g_signal_connect(view_, "notify::title", G_CALLBACK(on_title), this);
-    g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
-    g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
-    g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+    g_signal_connect(view_.get(), "notify::title", G_CALLBACK(on_title), this);
+    g_signal_connect(view_.get(), "create", G_CALLBACK(on_create), this);
+    g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(view_.get(), "close", G_CALLBACK(on_view_close), this);
     g_signal_connect(window_, "map", G_CALLBACK(on_map), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
 }
 
 void GtkShellWindow::disconnect_signals() {
-    if (view_) g_signal_handlers_disconnect_by_data(view_, this);
+    if (view_) g_signal_handlers_disconnect_by_data(view_.get(), this);
     if (window_) g_signal_handlers_disconnect_by_data(window_, this);
 }
 
@@ -66,13 +66,13 @@ void GtkShellWindow::close() {
 
 bool GtkShellWindow::navigate(std::string_view url) {
     if (!view_) return false;
-    webkit_web_view_load_uri(view_, resolve_address(url).c_str());
+    webkit_web_view_load_uri(view_.get(), resolve_address(url).c_str());
     return true;
 }
 
 bool GtkShellWindow::evaluate(std::string_view script) {
     if (!view_) return false;
-    webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),
+    webkit_web_view_evaluate_javascript(view_.get(), script.data(), static_cast<gssize>(script.size()),
                                         nullptr, nullptr, nullptr, nullptr, nullptr);
     return true;
 }
@@ -117,7 +117,7 @@ GtkWidget* GtkShellWindow::on_create(WebKitWebView* view, WebKitNavigationAction
     request.opener = std::make_shared<Opener>(Opener{GObjectPtr<WebKitWebView>::retain(view)});
     NewWindowAnswer answer = self->description_.on_new_window(request);
     auto* window = dynamic_cast<GtkShellWindow*>(answer.window.get());
-    return window && window->view_ ? GTK_WIDGET(window->view_) : nullptr;
+    return window && window->view_ ? GTK_WIDGET(window->view_.get()) : nullptr;
 }
 
 gboolean GtkShellWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -153,7 +153,7 @@ void GtkShellWindow::on_map(GtkWidget*, gpointer data) {
             auto window = weak->lock();
             if (window && window->view_) {
                 const auto& minimum = window->description_.min_inner_size;
-                gtk_widget_set_size_request(GTK_WIDGET(window->view_),
+                gtk_widget_set_size_request(GTK_WIDGET(window->view_.get()),
                                             minimum ? logical(minimum->width) : -1,
                                             minimum ? logical(minimum->height) : -1);
             }
@@ -167,7 +167,7 @@ void GtkShellWindow::on_destroy(GtkWidget*, gpointer data) {
     auto* self = static_cast<GtkShellWindow*>(data);
     self->disconnect_signals();
     self->window_ = nullptr;
-    self->view_ = nullptr;
+    self->view_ = {};
     self->app_.forget(self);  // may delete self
 }
 

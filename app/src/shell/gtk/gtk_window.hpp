@@ -39,7 +39,7 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
     bool focus() override;
     bool is_open() const override { return window_ != nullptr; }
 
-    WebKitWebView* view() const { return view_; }
+    WebKitWebView* view() const { return view_.get(); }
     GtkWindow* gtk_window() const { return window_; }
     // Destroys the GTK window; the app forgets it.
     void close();
@@ -62,7 +62,8 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
     std::string label_;
     WindowDescription description_;
     GtkWindow* window_ = nullptr;
-    WebKitWebView* view_ = nullptr;
+    // Held so that it outlives the GTK window's teardown, where its handlers are disconnected.
+    GObjectPtr<WebKitWebView> view_;
 };
 
 }  // namespace zev::shell::gtk
