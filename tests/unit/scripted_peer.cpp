@@ -199,7 +199,8 @@ void ScriptedPeer::serve(int connection, const std::string& head) {
     }
 }
 
-TunnelProxy::TunnelProxy(int connect_status) : connect_status_(connect_status) {
+TunnelProxy::TunnelProxy(int connect_status, int forward_port)
+    : connect_status_(connect_status), forward_port_(forward_port) {
     start();
 }
 
@@ -220,7 +221,8 @@ void TunnelProxy::serve(int connection, const std::string& head) {
         return;
     }
     const int upstream = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = loopback(std::atoi(target.c_str() + colon + 1));
+    const int port = forward_port_ != 0 ? forward_port_ : std::atoi(target.c_str() + colon + 1);
+    sockaddr_in address = loopback(port);
     if (::connect(upstream, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         send_all(connection, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n");
         ::close(upstream);

@@ -86,10 +86,11 @@ class ScriptedPeer : public LoopbackServer {
 };
 
 // Answers CONNECT with `connect_status`; on 200 it connects to 127.0.0.1 at the requested
-// port, whatever host was named, and relays bytes both ways.
+// port (or at `forward_port` when it is not 0), whatever host was named, and relays bytes
+// both ways.
 class TunnelProxy : public LoopbackServer {
   public:
-    explicit TunnelProxy(int connect_status = 200);
+    explicit TunnelProxy(int connect_status = 200, int forward_port = 0);
     ~TunnelProxy() override;
 
     // "127.0.0.1:<port>", without a scheme.
@@ -98,6 +99,7 @@ class TunnelProxy : public LoopbackServer {
   private:
     void serve(int connection, const std::string& head) override;
     int connect_status_;
+    int forward_port_;
 };
 
 // The request line's target ("/api/papel" in "GET /api/papel HTTP/1.1").

@@ -1,0 +1,97 @@
+// The probe's pure parts: proxy choice, schemes and the failure descriptions.
+#include <netdb.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+
+#include "core/http_errors.hpp"
+#include "core/papel_answer.hpp"
+#include "core/probe_url.hpp"
+#include "core/proxy_env.hpp"
+
+namespace zev {
+namespace {
+
+ProxyChoice choose(const std::map<std::string, std::string>& env) {
+    return proxy_from_environment([&env](const char* name) -> const char* {
+        const auto found = env.find(name);
+        return found == env.end() ? nullptr : found->second.c_str();
+    });
+}
+
+TEST(ProxyChoice, FirstSetAndValidVariableInOrder) {
+    EXPECT_EQ(choose({}).proxy, "");
+    EXPECT_EQ(choose({{"http_proxy", "p6:1"}, {"HTTP_PROXY", "p5:1"}}).proxy, "http://p5:1");
+    EXPECT_EQ(choose({{"HTTP_PROXY", "p5:1"}, {"https_proxy", "p4:1"}}).proxy, "http://p4:1");
+    EXPECT_EQ(choose({{"https_proxy", "p4:1"}, {"HTTPS_PROXY", "p3:1"}}).proxy, "http://p3:1");
+    EXPECT_EQ(choose({{"HTTPS_PROXY", "p3:1"}, {"all_proxy", "p2:1"}}).proxy, "http://p2:1");
+    EXPECT_EQ(choose({{"all_proxy", "p2:1"}, {"ALL_PROXY", "p1:1"}}).proxy, "http://p1:1");
+    // Set but not valid: the next one is taken.
+    EXPECT_EQ(choose({{"ALL_PROXY", ""}, {"all_proxy", "ftp://x"}, {"HTTP_PROXY", "p5:1"}}).proxy,
+              "http://p5:1");
+}
+
+TEST(ProxyChoice, NoProxyOnlyFallsBackToLowerCaseWhenUnset) {
+    EXPECT_EQ(choose({{"no_proxy", "a"}}).no_proxy, "a");
+    EXPECT_EQ(choose({{"NO_PROXY", "b"}, {"no_proxy", "a"}}).no_proxy, "b");
+    EXPECT_EQ(choose({{"NO_PROXY", ""}, {"no_proxy", "a"}}).no_proxy, "");
+}
+
+TEST(ProxyChoice, ValidAddresses) {
+    EXPECT_EQ(valid_proxy_address("proxy:3128"), "http://proxy:3128");
+    EXPECT_EQ(valid_proxy_address("http://u:p@proxy"), "http://u:p@proxy");
+    EXPECT_EQ(valid_proxy_address("socks5h://proxy:1080"), "socks5h://proxy:1080");
+    for (const char* bad : {"", "http://", "https://proxy:443", "ftp://proxy", "http://a b"}) {
+        EXPECT_FALSE(valid_proxy_address(bad)) << bad;
+    }
+}
+
+TEST(ProbeUrl, SchemeIsReadBeforeCurlSeesTheUrl) {
+    EXPECT_EQ(scheme_of("http://a").kind, SchemeKind::http);
+    EXPECT_EQ(scheme_of("HtTp://a").kind, SchemeKind::http);
+    EXPECT_EQ(scheme_of("https://a").kind, SchemeKind::https);
+    EXPECT_EQ(scheme_of("x:8080/api/papel").name, "x");
+    EXPECT_EQ(scheme_of("ftp://a").kind, SchemeKind::other);
+    EXPECT_EQ(scheme_of("://a").kind, SchemeKind::invalid);
+    EXPECT_EQ(scheme_of("1http://a").kind, SchemeKind::invalid);
+}
+
+TEST(ProbeUrl, RedirectTargetsResolveAgainstTheCurrentUrl) {
+    EXPECT_EQ(resolve_location("http://a:1/x/api/papel", "/y").value, "http://a:1/y");
+    EXPECT_EQ(resolve_location("http://a:1/x/api/papel", "z").value, "http://a:1/x/api/z");
+    EXPECT_EQ(resolve_location("http://a:1/", "http://b:2/c").value, "http://b:2/c");
+    EXPECT_EQ(plain_address_of("https://a/x").value, "http://a:443/");
+    EXPECT_EQ(plain_address_of("https://[::1]:9/").value, "http://[::1]:9/");
+}
+
+TEST(FailureText, LookupFailures) {
+    EXPECT_EQ(describe_lookup_failure(EAI_NONAME, 0), "host not found");
+    EXPECT_EQ(describe_lookup_failure(EAI_NODATA, 0), "host not found");
+    EXPECT_EQ(describe_lookup_failure(EAI_AGAIN, 0), std::string("io: ") + gai_strerror(EAI_AGAIN));
+    EXPECT_EQ(describe_lookup_failure(EAI_SYSTEM, ENETUNREACH), "io: Network is unreachable");
+}
+
+TEST(FailureText, TransferFailures) {
+    EXPECT_EQ(describe_failure({CURLE_COULDNT_CONNECT, ECONNREFUSED, 0, "Failed to connect"}),
+              "io: Connection refused");
+    EXPECT_EQ(describe_failure({CURLE_COULDNT_RESOLVE_HOST, 0, 0, "Could not resolve"}),
+              "host not found");
+    EXPECT_EQ(describe_failure({CURLE_OPERATION_TIMEDOUT, 0, 0, ""}), "timeout: global");
+    EXPECT_EQ(describe_failure({CURLE_WEIRD_SERVER_REPLY, 0, 0, "Weird reply"}),
+              "protocol: weird reply");
+    EXPECT_EQ(describe_failure({CURLE_RECV_ERROR, ECONNRESET, 0, "Recv failure"}),
+              "io: Connection reset by peer");
+    EXPECT_EQ(describe_failure({CURLE_RECV_ERROR, 0, 407, "CONNECT tunnel failed"}),
+              "io: the proxy refused the tunnel (CONNECT answered 407)");
+}
+
+TEST(PapelJson, DepthCountsBracketsOutsideStrings) {
+    EXPECT_EQ(json_depth(R"({"a":[1,{"b":"[[[{"}]})"), 3u);
+    EXPECT_EQ(json_depth(R"(["\"[[", "\\", [[]]])"), 3u);
+    EXPECT_EQ(json_depth("7"), 0u);
+}
+
+}  // namespace
+}  // namespace zev
