@@ -1,0 +1,206 @@
+"""Shared pieces of the desktop benchmarks: a private X server and environment, process trees
+and their memory, and waiting for a window title."""
+
+import os
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+from Xlib import X, display as xdisplay
+
+
+class Xvfb:
+    """One Xvfb on a free display number, ended on exit."""
+
+    def __init__(self, size="1920x1080x24"):
+        self.size = size
+        self.process = None
+        self.display = None
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.size, "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 10
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            ready, _, _ = select.select([read_end], [], [], 0.5)
+            if ready:
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    break
+                number += chunk
+        os.close(read_end)
+        if not number.strip():
+            self.process.kill()
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+        return self
+
+    def __exit__(self, *_):
+        self.process.terminate()
+        try:
+            self.process.wait(5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+class PrivateHome:
+    """A temporary HOME with its own XDG folders, removed on exit."""
+
+    def __init__(self, display):
+        self.display = display
+        self.root = None
+
+    def __enter__(self):
+        self.root = tempfile.mkdtemp(prefix="zev-bench-")
+        return self
+
+    def __exit__(self, *_):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def env(self):
+        env = dict(os.environ)
+        for name in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_SESSION_TYPE"):
+            env.pop(name, None)
+        folders = {"HOME": "home", "XDG_DATA_HOME": "data", "XDG_CACHE_HOME": "cache",
+                   "XDG_CONFIG_HOME": "config", "XDG_RUNTIME_DIR": "runtime", "TMPDIR": "tmp"}
+        for name, folder in folders.items():
+            path = os.path.join(self.root, folder)
+            os.makedirs(path, mode=0o700, exist_ok=True)
+            env[name] = path
+        env["DISPLAY"] = self.display
+        env["GDK_BACKEND"] = "x11"
+        env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:"
+        return env
+
+
+def descendants(pid):
+    """pid and every living process below it."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        children.setdefault(int(fields[1]), []).append(int(entry))
+    found, pending = [], [pid]
+    while pending:
+        current = pending.pop()
+        found.append(current)
+        pending.extend(children.get(current, []))
+    return found
+
+
+def pss_kib(pids):
+    """Sum of the proportional set size of pids, in KiB (processes gone meanwhile count 0)."""
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/smaps_rollup") as rollup:
+                for line in rollup:
+                    if line.startswith("Pss:"):
+                        total += int(line.split()[1])
+                        break
+        except OSError:
+            pass
+    return total
+
+
+def end_tree(process, grace=5.0):
+    """SIGTERM to the process, then SIGKILL to whatever of its tree is left after grace."""
+    tree = descendants(process.pid)
+    if process.poll() is None:
+        process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(grace)
+    except subprocess.TimeoutExpired:
+        pass
+    for pid in tree:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+    if process.poll() is None:
+        process.wait()
+
+
+class TitleWatch:
+    """Waits, by X events, for a top-level window whose name is one exact text.
+
+    Create it before starting the program: it listens on the root for new windows, then on each
+    new window for changes of WM_NAME and _NET_WM_NAME."""
+
+    def __init__(self, display_name):
+        self.conn = xdisplay.Display(display_name)
+        # Windows come and go while they are looked at; errors about vanished ones are expected.
+        self.conn.set_error_handler(lambda *_: None)
+        self.root = self.conn.screen().root
+        self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.net_wm_name = self.conn.intern_atom("_NET_WM_NAME")
+        self.utf8 = self.conn.intern_atom("UTF8_STRING")
+        self.conn.sync()
+        self.known = set(w.id for w in self.root.query_tree().children)
+
+    def close(self):
+        self.conn.close()
+
+    def _name(self, window):
+        try:
+            prop = window.get_full_property(self.net_wm_name, self.utf8)
+            if prop and prop.value:
+                value = prop.value
+                return value.decode("utf-8", "replace") if isinstance(value, bytes) else str(value)
+            name = window.get_wm_name()
+            return name.decode("latin-1") if isinstance(name, bytes) else name
+        except Exception:  # the window may be gone already
+            return None
+
+    def _watch(self, window):
+        try:
+            window.change_attributes(event_mask=X.PropertyChangeMask)
+        except Exception:
+            return None
+        self.conn.sync()
+        return window
+
+    def wait(self, title, deadline):
+        """Monotonic time at which a new window first had the title; None when deadline passed."""
+        watched = {}
+        # Windows that already exist (created between __init__ and now) are looked at as well.
+        for window in self.root.query_tree().children:
+            if window.id not in self.known and self._watch(window):
+                watched[window.id] = window
+                if self._name(window) == title:
+                    return time.monotonic()
+        while True:
+            while self.conn.pending_events():
+                event = self.conn.next_event()
+                if event.type == X.CreateNotify and event.window.id not in self.known:
+                    window = self._watch(event.window)
+                    if window is not None:
+                        watched[window.id] = window
+                        if self._name(window) == title:
+                            return time.monotonic()
+                elif event.type == X.PropertyNotify and event.window.id in watched:
+                    if self._name(watched[event.window.id]) == title:
+                        return time.monotonic()
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return None
+            select.select([self.conn.fileno()], [], [], min(left, 0.05))
+
+    def forget_new_windows(self):
+        """Drains the queue and takes every window now on the root as known."""
+        while self.conn.pending_events():
+            self.conn.next_event()
+        self.known = set(w.id for w in self.root.query_tree().children)
