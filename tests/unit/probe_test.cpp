@@ -208,6 +208,10 @@ const PeerCase kPeerCases[] = {
      erro(kTimeoutText)},
 };
 
+void PrintTo(const PeerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PeerTest : public ::testing::TestWithParam<PeerCase> {};
 
 TEST_P(PeerTest, EndsAsExpected) {

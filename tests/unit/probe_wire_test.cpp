@@ -106,6 +106,10 @@ const NoProxyCase kNoProxyCases[] = {
     {"neither_set", nullptr, nullptr, false},
 };
 
+void PrintTo(const NoProxyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class NoProxyTest : public ::testing::TestWithParam<NoProxyCase> {};
 
 TEST_P(NoProxyTest, ChoosesDirectOrTunnel) {
