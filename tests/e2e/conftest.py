@@ -1,0 +1,94 @@
+"""Fixtures: one private Xvfb per test run; per test a private HOME and XDG folders, a
+WebKitWebDriver, the app, and loopback servers on 127.0.0.1."""
+
+import os
+from pathlib import Path
+
+import pytest
+
+from harness.app import (Sandbox, SessionBus, WebDriverService, attached_to, launched_by_driver,
+                         new_session, quit_quietly, start_automated_app)
+from harness.page import Page
+from harness.servers import ServerPool
+from harness.xserver import TitleWatcher, XScreen, start_xvfb
+
+
+@pytest.fixture(scope="session")
+def zev_gc():
+    path = os.environ.get("ZEV_GC")
+    if not path or not Path(path).is_file():
+        pytest.fail("ZEV_GC must name the built zev-gc executable", pytrace=False)
+    return Path(path)
+
+
+@pytest.fixture(scope="session")
+def xdisplay():
+    proc, name = start_xvfb()
+    yield name
+    proc.terminate()
+    proc.wait(10)
+
+
+@pytest.fixture
+def screen(xdisplay):
+    s = XScreen(xdisplay)
+    yield s
+    s.close()
+
+
+@pytest.fixture
+def title_watcher(xdisplay):
+    watcher = TitleWatcher(xdisplay)
+    yield watcher
+    watcher.close()
+
+
+@pytest.fixture
+def sandbox(tmp_path, xdisplay):
+    box = Sandbox(tmp_path, xdisplay).create()
+    yield box
+    box.remove()
+
+
+@pytest.fixture
+def session_bus(sandbox):
+    bus = SessionBus(sandbox.runtime)
+    yield bus.address
+    bus.close()
+
+
+@pytest.fixture
+def servers():
+    pool = ServerPool()
+    yield pool
+    pool.close()
+
+
+@pytest.fixture
+def webdriver_service(sandbox, tmp_path):
+    service = WebDriverService(sandbox.env(), tmp_path)
+    yield service
+    service.close()
+
+
+@pytest.fixture
+def page(webdriver_service, zev_gc):
+    """The app started by WebKitWebDriver in automation mode, without a session bus."""
+    driver = new_session(webdriver_service, launched_by_driver(zev_gc))
+    yield Page(driver)
+    quit_quietly(driver)
+
+
+@pytest.fixture
+def automated_app(sandbox, tmp_path, zev_gc, webdriver_service):
+    """The app started by the test in automation mode, with a driver session attached to it:
+    yields (process, page), so that the test also sees the exit status."""
+    process, port = start_automated_app(zev_gc, sandbox.env(), tmp_path)
+    driver = None
+    try:
+        driver = new_session(webdriver_service, attached_to(port))
+        yield process, Page(driver)
+    finally:
+        if driver is not None:
+            quit_quietly(driver)
+        process.stop()

@@ -1,0 +1,198 @@
+"""Loopback servers on 127.0.0.1 that play ZEV servers and hostile web pages.
+
+Every server records what it received, so that a test can prove that a call reached the
+network, or that nothing was sent at all.
+"""
+
+import http.server
+import json
+import socket
+import threading
+import time
+from dataclasses import dataclass, field
+
+
+@dataclass(frozen=True)
+class Reply:
+    status: int = 200
+    content_type: str = "text/html; charset=utf-8"
+    body: str = ""
+    delay: float = 0.0
+
+
+@dataclass
+class Request:
+    method: str
+    path: str
+    at: float
+
+
+def json_reply(value, status=200):
+    return Reply(status, "application/json", json.dumps(value))
+
+
+class _Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def do_GET(self):
+        server = self.server.owner
+        server.record(Request("GET", self.path, time.monotonic()))
+        reply = server.route(self.path)
+        if reply.delay:
+            time.sleep(reply.delay)
+        body = reply.body.encode("utf-8")
+        self.send_response(reply.status)
+        self.send_header("Content-Type", reply.content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-store")
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+class _ThreadingServer(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    block_on_close = False
+
+
+class HttpServer:
+    """An HTTP/1.1 server on an ephemeral loopback port with a fixed table of routes.
+
+    Paths are matched without their query; a path missing from the table gets 404.
+    """
+
+    def __init__(self, routes):
+        self._routes = dict(routes)
+        self._lock = threading.Lock()
+        self._requests = []
+        self._httpd = _ThreadingServer(("127.0.0.1", 0), _Handler)
+        self._httpd.owner = self
+        self.port = self._httpd.server_address[1]
+        self.base = f"http://127.0.0.1:{self.port}"
+        self._thread = threading.Thread(target=self._httpd.serve_forever, daemon=True)
+        self._thread.start()
+
+    def url(self, path):
+        return self.base + path
+
+    def route(self, path):
+        return self._routes.get(path.split("?", 1)[0], Reply(404, "text/plain", "not found"))
+
+    def record(self, request):
+        with self._lock:
+            self._requests.append(request)
+
+    @property
+    def requests(self):
+        with self._lock:
+            return list(self._requests)
+
+    def paths(self):
+        return [r.path for r in self.requests]
+
+    def close(self):
+        self._httpd.shutdown()
+        self._httpd.server_close()
+
+
+@dataclass
+class Connection:
+    accepted_at: float
+    closed_at: float | None = None
+    received: bytes = b""
+
+
+class SilentPeer:
+    """Accepts connections, reads whatever arrives and never answers.
+
+    It records when each connection was accepted and when the client gave up on it.
+    """
+
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._connections = []
+        self._stop = threading.Event()
+        self._sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self._sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self._sock.bind(("127.0.0.1", 0))
+        self._sock.listen(16)
+        self._sock.settimeout(0.2)
+        self.port = self._sock.getsockname()[1]
+        self.base = f"http://127.0.0.1:{self.port}"
+        self._thread = threading.Thread(target=self._accept_loop, daemon=True)
+        self._thread.start()
+
+    def _accept_loop(self):
+        while not self._stop.is_set():
+            try:
+                conn, _ = self._sock.accept()
+            except (socket.timeout, OSError):
+                continue
+            record = Connection(time.monotonic())
+            with self._lock:
+                self._connections.append(record)
+            threading.Thread(target=self._drain, args=(conn, record), daemon=True).start()
+
+    def _drain(self, conn, record):
+        conn.settimeout(0.2)
+        with conn:
+            while not self._stop.is_set():
+                try:
+                    chunk = conn.recv(4096)
+                except socket.timeout:
+                    continue
+                except OSError:
+                    chunk = b""
+                if not chunk:
+                    record.closed_at = time.monotonic()
+                    return
+                record.received += chunk
+
+    @property
+    def connections(self):
+        with self._lock:
+            return list(self._connections)
+
+    def close(self):
+        self._stop.set()
+        self._sock.close()
+        self._thread.join(timeout=2)
+
+
+PAPEL_PATH = "/api/papel"
+
+
+def zev_server(papel_reply, pages=None):
+    """A fake ZEV server whose /api/papel gives papel_reply, plus optional extra pages."""
+    routes = {PAPEL_PATH: papel_reply, "/": Reply(body="<title>Servidor ZEV</title>")}
+    routes.update(pages or {})
+    return HttpServer(routes)
+
+
+class ServerPool:
+    """Creates servers on demand for one test and closes all of them afterwards."""
+
+    def __init__(self):
+        self._servers = []
+
+    def http(self, routes):
+        server = HttpServer(routes)
+        self._servers.append(server)
+        return server
+
+    def zev(self, papel_reply, pages=None):
+        server = zev_server(papel_reply, pages)
+        self._servers.append(server)
+        return server
+
+    def silent(self):
+        peer = SilentPeer()
+        self._servers.append(peer)
+        return peer
+
+    def close(self):
+        for server in self._servers:
+            server.close()
+        self._servers.clear()

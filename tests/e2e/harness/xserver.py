@@ -1,0 +1,238 @@
+"""A private Xvfb server, and what the tests observe and do on it from outside the app.
+
+There is no window manager: top-level windows are direct children of the root window, so
+their geometry, names and stacking order can be read straight from the X server.
+"""
+
+import ctypes
+import os
+import select
+import signal
+import subprocess
+import threading
+import time
+
+from Xlib import X, Xatom, display, error
+from Xlib.protocol import event as xevent
+
+SCREEN = "1920x1200x24"
+
+
+def die_with_parent():
+    """preexec_fn for the helpers (X server, driver, bus, app): they end when the test run
+    ends, even when it is killed."""
+    ctypes.CDLL(None).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
+def start_xvfb(timeout=20):
+    """Starts Xvfb on a free display number chosen by the server itself; returns (proc, ":N")."""
+    read_end, write_end = os.pipe()
+    proc = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp",
+         "-noreset"],
+        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        preexec_fn=die_with_parent)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + timeout
+    try:
+        while not number.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([read_end], [], [], left)[0]:
+                raise RuntimeError("Xvfb did not report its display number")
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise RuntimeError(f"Xvfb ended with status {proc.wait()}")
+            number += chunk
+    except BaseException:
+        proc.kill()
+        raise
+    finally:
+        os.close(read_end)
+    return proc, ":" + number.decode().strip()
+
+
+def wait_until(condition, timeout, interval=0.05, what="condition"):
+    """Polls condition() until it returns a truthy value, for at most timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+class XScreen:
+    """Reads and acts on the windows of one X display."""
+
+    def __init__(self, name):
+        self.display_name = name
+        self._d = display.Display(name)
+        self._d.set_error_handler(lambda *args: None)
+        self._root = self._d.screen().root
+        self._atom = {n: self._d.intern_atom(n) for n in
+                      ("_NET_WM_NAME", "UTF8_STRING", "WM_PROTOCOLS", "WM_DELETE_WINDOW",
+                       "_NET_WM_PID")}
+
+    def close(self):
+        self._d.close()
+
+    def _window(self, wid):
+        return self._d.create_resource_object("window", wid)
+
+    def toplevels(self):
+        """Ids of the mapped top-level windows, bottom of the stack first."""
+        result = []
+        for child in self._root.query_tree().children:
+            try:
+                if child.get_attributes().map_state == X.IsViewable:
+                    result.append(child.id)
+            except error.XError:
+                continue
+        return result
+
+    def name(self, wid):
+        w = self._window(wid)
+        try:
+            prop = w.get_full_property(self._atom["_NET_WM_NAME"], self._atom["UTF8_STRING"])
+            if prop is not None:
+                value = prop.value
+                return value.decode("utf-8") if isinstance(value, bytes) else value
+            prop = w.get_full_property(Xatom.WM_NAME, X.AnyPropertyType)
+        except error.XError:
+            return None
+        if prop is None:
+            return None
+        value = prop.value
+        return value.decode("latin-1") if isinstance(value, bytes) else value
+
+    def pid(self, wid):
+        prop = self._window(wid).get_full_property(self._atom["_NET_WM_PID"], Xatom.CARDINAL)
+        return prop.value[0] if prop is not None else None
+
+    def windows_named(self, title):
+        return [w for w in self.toplevels() if self.name(w) == title]
+
+    def geometry(self, wid):
+        """(x, y, width, height) of the window on the screen."""
+        w = self._window(wid)
+        g = w.get_geometry()
+        origin = w.translate_coords(self._root, 0, 0)
+        return -origin.x, -origin.y, g.width, g.height
+
+    def delete(self, wid):
+        """Asks the window to close, as a window manager's close button does."""
+        message = xevent.ClientMessage(
+            window=self._window(wid), client_type=self._atom["WM_PROTOCOLS"],
+            data=(32, [self._atom["WM_DELETE_WINDOW"], X.CurrentTime, 0, 0, 0]))
+        self._window(wid).send_event(message, event_mask=X.NoEventMask)
+        self._d.flush()
+
+    def lower(self, wid):
+        self._window(wid).configure(stack_mode=X.Below)
+        self._d.sync()
+
+    def focused(self):
+        return self._d.get_input_focus().focus
+
+    def focus(self, wid):
+        self._window(wid).set_input_focus(X.RevertToParent, X.CurrentTime)
+        self._d.sync()
+
+    def cover_window(self):
+        """Maps a full-screen window of the test's own, on top of everything, and gives it
+        the focus; returns its id."""
+        screen = self._d.screen()
+        w = self._root.create_window(0, 0, screen.width_in_pixels, screen.height_in_pixels, 0,
+                                     screen.root_depth, X.InputOutput, X.CopyFromParent,
+                                     background_pixel=screen.black_pixel,
+                                     override_redirect=True)
+        w.map()
+        self._d.sync()
+        self.focus(w.id)
+        return w.id
+
+    def destroy(self, wid):
+        self._window(wid).destroy()
+        self._d.sync()
+
+
+class TitleWatcher:
+    """Records every name that each new top-level window shows, from the moment it is mapped
+    (names set while the window is still being built never reach the screen)."""
+
+    def __init__(self, name):
+        self._d = display.Display(name)
+        self._d.set_error_handler(lambda *args: None)
+        self._utf8 = self._d.intern_atom("UTF8_STRING")
+        self._net_name = self._d.intern_atom("_NET_WM_NAME")
+        self._lock = threading.Lock()
+        self._names = {}
+        self._mapped = set()
+        self._stop = threading.Event()
+        self._d.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self._d.sync()
+        self._thread = threading.Thread(target=self._run, daemon=True)
+        self._thread.start()
+
+    def _note(self, wid):
+        w = self._d.create_resource_object("window", wid)
+        try:
+            prop = w.get_full_property(self._net_name, self._utf8)
+        except error.XError:
+            return
+        if prop is None:
+            return
+        value = prop.value.decode("utf-8") if isinstance(prop.value, bytes) else prop.value
+        with self._lock:
+            names = self._names.setdefault(wid, [])
+            if not names or names[-1] != value:
+                names.append(value)
+
+    def _run(self):
+        while not self._stop.is_set():
+            if not self._d.pending_events():
+                select.select([self._d.fileno()], [], [], 0.1)
+                if not self._d.pending_events():
+                    continue
+            ev = self._d.next_event()
+            try:
+                if ev.type == X.CreateNotify:
+                    ev.window.change_attributes(event_mask=X.PropertyChangeMask)
+                    self._d.sync()
+                elif ev.type == X.MapNotify:
+                    self._mapped.add(ev.window.id)
+                    self._note(ev.window.id)
+                elif (ev.type == X.PropertyNotify and ev.atom == self._net_name
+                      and ev.window.id in self._mapped):
+                    self._note(ev.window.id)
+            except error.XError:
+                continue
+
+    def names(self, wid):
+        with self._lock:
+            return list(self._names.get(wid, []))
+
+    def close(self):
+        self._stop.set()
+        self._thread.join(timeout=2)
+        self._d.close()
+
+
+def xdotool(env, *args):
+    return subprocess.run(["xdotool", *args], env=env, check=True, capture_output=True,
+                          text=True, timeout=10).stdout
+
+
+def click(env, x, y, button=1, modifiers=()):
+    """A real pointer click at screen position (x, y), with modifier keys held down."""
+    xdotool(env, "mousemove", str(x), str(y))
+    for key in modifiers:
+        xdotool(env, "keydown", key)
+    try:
+        xdotool(env, "click", str(button))
+    finally:
+        for key in reversed(modifiers):
+            xdotool(env, "keyup", key)
