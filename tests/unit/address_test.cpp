@@ -48,7 +48,9 @@ const Case kCases[] = {
     {"servidor#x:y", "http://servidor#x:y"},
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << '"' << c.endereco << '"'; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << '"' << c.endereco << '"';
+}
 
 class Normalise : public ::testing::TestWithParam<Case> {};
 
@@ -61,9 +63,8 @@ TEST_P(Normalise, IsStableOnItsOwnResultUnlessASecondSeparatorHoldsNoColon) {
     const std::string twice = zev::normalizar_endereco(once);
     const auto after = once.find("://") + 3;
     const auto second = once.find("://", after);
-    const bool unstable =
-        second != std::string::npos && once.substr(after, second - after).find(':') ==
-                                           std::string::npos;
+    const bool unstable = second != std::string::npos &&
+                          once.substr(after, second - after).find(':') == std::string::npos;
     if (unstable)
         EXPECT_EQ(twice, once + ":8080");
     else

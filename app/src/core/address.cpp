@@ -28,7 +28,8 @@ std::string_view trim(std::string_view text) {
     std::size_t end = text.size();
     while (end > begin) {
         std::size_t start = end - 1;
-        while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+        while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+            --start;
         if (!is_white_space(utf8::decode(text, start, end - start))) break;
         end = start;
     }
@@ -40,7 +41,8 @@ std::string_view trim(std::string_view text) {
 std::string normalizar_endereco(std::string_view endereco) {
     const std::string clean = utf8::replace_invalid(endereco, "\xEF\xBF\xBD");
     std::string_view text = trim(clean);
-    while (!text.empty() && text.back() == '/') text.remove_suffix(1);
+    while (!text.empty() && text.back() == '/')
+        text.remove_suffix(1);
 
     std::string base;
     if (text.find(kSeparator) == std::string_view::npos) base = kDefaultScheme;
@@ -48,10 +50,8 @@ std::string normalizar_endereco(std::string_view endereco) {
 
     const std::size_t after_scheme = base.find(kSeparator) + kSeparator.size();
     const std::size_t next = base.find(kSeparator, after_scheme);
-    const std::string_view authority =
-        std::string_view(base).substr(after_scheme, next == std::string::npos
-                                                        ? std::string_view::npos
-                                                        : next - after_scheme);
+    const std::string_view authority = std::string_view(base).substr(
+        after_scheme, next == std::string::npos ? std::string_view::npos : next - after_scheme);
     if (authority.find(':') == std::string_view::npos) base += kDefaultPort;
     return base;
 }

@@ -3,6 +3,7 @@
 #include "core/address.hpp"
 #include "core/identity.hpp"
 #include "core/probe.hpp"
+#include "core/probe_result.hpp"
 
 namespace zev {
 
@@ -22,7 +23,7 @@ Reply testar_servidor(std::string_view endereco) {
     const std::string base = normalizar_endereco(endereco);
     PapelOutcome outcome = consultar_papel(base);
     if (!outcome.ok) return {false, outcome.erro};
-    return {true, nlohmann::ordered_json{{"base", base}, {"papel", std::move(outcome.papel)}}};
+    return {true, probe_result(base, outcome.papel)};
 }
 
 Commands::Commands(PostToUi post, Probe probe) : post_(std::move(post)), probe_(std::move(probe)) {}

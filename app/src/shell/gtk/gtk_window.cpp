@@ -39,7 +39,8 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     gtk_window_set_title(window_, description_.title.c_str());
     gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), app_.has_menubar());
     if (description_.inner_size) {
-        gtk_widget_set_size_request(GTK_WIDGET(view_.get()), logical(description_.inner_size->width),
+        gtk_widget_set_size_request(GTK_WIDGET(view_.get()),
+                                    logical(description_.inner_size->width),
                                     logical(description_.inner_size->height));
     }
     gtk_window_set_child(window_, GTK_WIDGET(view_.get()));
@@ -72,8 +73,9 @@ bool GtkShellWindow::navigate(std::string_view url) {
 
 bool GtkShellWindow::evaluate(std::string_view script) {
     if (!view_) return false;
-    webkit_web_view_evaluate_javascript(view_.get(), script.data(), static_cast<gssize>(script.size()),
-                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(view_.get(), script.data(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
     return true;
 }
 
