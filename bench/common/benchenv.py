@@ -101,19 +101,22 @@ def descendants(pid):
     return found
 
 
-def pss_kib(pids):
-    """Sum of the proportional set size of pids, in KiB (processes gone meanwhile count 0)."""
-    total = 0
-    for pid in pids:
-        try:
-            with open(f"/proc/{pid}/smaps_rollup") as rollup:
-                for line in rollup:
-                    if line.startswith("Pss:"):
-                        total += int(line.split()[1])
-                        break
-        except OSError:
-            pass
-    return total
+def memory_kib(pid):
+    """(PSS, USS) of one process in KiB from smaps_rollup; (0, 0) when it is gone.
+
+    PSS shares each shared page among the processes that map it, so it moves with whatever
+    else runs on the machine (other WebKit processes share the engine's libraries); USS, the
+    process's private pages, does not."""
+    fields = {}
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as rollup:
+            for line in rollup:
+                parts = line.split()
+                if len(parts) >= 2 and parts[0].endswith(":"):
+                    fields[parts[0][:-1]] = int(parts[1]) if parts[1].isdigit() else 0
+    except OSError:
+        return 0, 0
+    return fields.get("Pss", 0), fields.get("Private_Clean", 0) + fields.get("Private_Dirty", 0)
 
 
 def end_tree(process, grace=5.0):
