@@ -1,6 +1,7 @@
 """Fixtures: one private Xvfb per test run; per test a private HOME and XDG folders, a
 WebKitWebDriver, the app, and loopback servers on 127.0.0.1."""
 
+import contextlib
 import os
 from pathlib import Path
 
@@ -50,6 +51,22 @@ def sandbox(tmp_path, xdisplay):
     box.remove()
 
 
+@contextlib.contextmanager
+def driven_app(root, display, binary):
+    """The app started by WebKitWebDriver in automation mode, without a session bus."""
+    box = Sandbox(root, display).create()
+    service = WebDriverService(box.env(), root)
+    driver = None
+    try:
+        driver = new_session(service, launched_by_driver(binary))
+        yield Page(driver)
+    finally:
+        if driver is not None:
+            quit_quietly(driver)
+        service.close()
+        box.remove()
+
+
 @pytest.fixture
 def session_bus(sandbox):
     bus = SessionBus(sandbox.runtime)
@@ -72,11 +89,17 @@ def webdriver_service(sandbox, tmp_path):
 
 
 @pytest.fixture
-def page(webdriver_service, zev_gc):
-    """The app started by WebKitWebDriver in automation mode, without a session bus."""
-    driver = new_session(webdriver_service, launched_by_driver(zev_gc))
-    yield Page(driver)
-    quit_quietly(driver)
+def page(tmp_path, xdisplay, zev_gc):
+    """A fresh app for one test."""
+    with driven_app(tmp_path, xdisplay, zev_gc) as p:
+        yield p
+
+
+@pytest.fixture(scope="module")
+def shared_page(tmp_path_factory, xdisplay, zev_gc):
+    """One app for all the tests of a module that leave no windows or state behind."""
+    with driven_app(tmp_path_factory.mktemp("shared"), xdisplay, zev_gc) as p:
+        yield p
 
 
 @pytest.fixture
