@@ -55,7 +55,7 @@ class Page:
 
     def wait_settled(self, keys, timeout):
         return wait_until(
-            lambda: (r := self.results()) and all(not r.get(k, {}).get("pendente", True)
+            lambda: (r := self.results()) and all(k in r and not r[k].get("pendente", False)
                                                   for k in keys) and r,
             timeout, interval=0.1, what=f"bridge calls {keys} to settle")
 
