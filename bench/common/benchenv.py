@@ -102,21 +102,22 @@ def descendants(pid):
 
 
 def memory_kib(pid):
-    """(PSS, USS) of one process in KiB from smaps_rollup; (0, 0) when it is gone.
+    """(PSS, private dirty) of one process in KiB from smaps_rollup; (0, 0) when it is gone.
 
-    PSS shares each shared page among the processes that map it, so it moves with whatever
-    else runs on the machine (other WebKit processes share the engine's libraries); USS, the
-    process's private pages, does not."""
+    PSS splits each shared page among the processes that map it, so it moves with whatever else
+    runs on the machine: other WebKit processes share the engine's libraries, and a library page
+    that only this process maps counts in full. Private dirty memory (the heap, the JavaScript
+    heap, written data) is the part that no other process changes."""
     fields = {}
     try:
         with open(f"/proc/{pid}/smaps_rollup") as rollup:
             for line in rollup:
                 parts = line.split()
-                if len(parts) >= 2 and parts[0].endswith(":"):
-                    fields[parts[0][:-1]] = int(parts[1]) if parts[1].isdigit() else 0
+                if len(parts) >= 2 and parts[0].endswith(":") and parts[1].isdigit():
+                    fields[parts[0][:-1]] = int(parts[1])
     except OSError:
         return 0, 0
-    return fields.get("Pss", 0), fields.get("Private_Clean", 0) + fields.get("Private_Dirty", 0)
+    return fields.get("Pss", 0), fields.get("Private_Dirty", 0)
 
 
 def end_tree(process, grace=5.0):

@@ -52,7 +52,7 @@ class Contender:
         self.command = command  # function of the run's private folder -> argv
         self.times_ms = []
         self.pss_kib = []
-        self.uss_kib = []
+        self.dirty_kib = []
         self.processes = []
         self.by_program = {}  # program name -> list of PSS KiB, one per run
         self.failures = 0
@@ -98,7 +98,7 @@ def run_once(contender, display, settle, timeout):
                 sizes = {pid: benchenv.memory_kib(pid) for pid in tree}
                 contender.times_ms.append((shown - start) * 1000)
                 contender.pss_kib.append(sum(pss for pss, _ in sizes.values()))
-                contender.uss_kib.append(sum(uss for _, uss in sizes.values()))
+                contender.dirty_kib.append(sum(dirty for _, dirty in sizes.values()))
                 contender.processes.append(len(tree))
                 per_program = {}
                 for pid, (pss, _) in sizes.items():
@@ -119,7 +119,7 @@ def median(values):
 def print_table(contenders, runs):
     print()
     print(f"{'':18} {'start-up ms':>12} {'(min':>7} {'max)':>7} {'PSS MiB':>9} {'(min':>7} "
-          f"{'max)':>7} {'USS MiB':>9} {'procs':>6} {'ok':>5}")
+          f"{'max)':>7} {'dirty MiB':>9} {'procs':>6} {'ok':>5}")
     for c in contenders:
         if not c.times_ms:
             print(f"{c.name:18} {'no successful run':>12}")
@@ -127,7 +127,7 @@ def print_table(contenders, runs):
         mib = [k / 1024 for k in c.pss_kib]
         print(f"{c.name:18} {median(c.times_ms):12.1f} {min(c.times_ms):7.1f} "
               f"{max(c.times_ms):7.1f} {median(mib):9.1f} {min(mib):7.1f} {max(mib):7.1f} "
-              f"{median(c.uss_kib) / 1024:9.1f} {median(c.processes):6.0f} "
+              f"{median(c.dirty_kib) / 1024:9.1f} {median(c.processes):6.0f} "
               f"{len(c.times_ms):>2}/{runs}")
     print()
     print("PSS by program (median MiB over the runs in which it was present):")
@@ -148,8 +148,9 @@ def print_ratios(contenders, target):
             continue
         t = median(c.times_ms) / median(floor.times_ms)
         m = median(c.pss_kib) / median(floor.pss_kib)
-        u = median(c.uss_kib) / median(floor.uss_kib)
-        line = f"{c.name} / bare window: start-up {t:.3f}x, PSS {m:.3f}x (USS {u:.3f}x)"
+        u = median(c.dirty_kib) / median(floor.dirty_kib)
+        line = (f"{c.name} / bare window: start-up {t:.3f}x, PSS {m:.3f}x "
+                f"(private dirty {u:.3f}x)")
         if c.name == "zev-gc":
             ok = t <= target and m <= target
             met = ok
