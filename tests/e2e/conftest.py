@@ -52,10 +52,9 @@ def sandbox(tmp_path, xdisplay):
 
 
 @contextlib.contextmanager
-def driven_app(root, display, binary):
+def driven_app(box, binary):
     """The app started by WebKitWebDriver in automation mode, without a session bus."""
-    box = Sandbox(root, display).create()
-    service = WebDriverService(box.env(), root)
+    service = WebDriverService(box.env(), box.root)
     driver = None
     try:
         driver = new_session(service, launched_by_driver(binary))
@@ -64,7 +63,6 @@ def driven_app(root, display, binary):
         if driver is not None:
             quit_quietly(driver)
         service.close()
-        box.remove()
 
 
 @pytest.fixture
@@ -89,17 +87,21 @@ def webdriver_service(sandbox, tmp_path):
 
 
 @pytest.fixture
-def page(tmp_path, xdisplay, zev_gc):
+def page(sandbox, zev_gc):
     """A fresh app for one test."""
-    with driven_app(tmp_path, xdisplay, zev_gc) as p:
+    with driven_app(sandbox, zev_gc) as p:
         yield p
 
 
 @pytest.fixture(scope="module")
 def shared_page(tmp_path_factory, xdisplay, zev_gc):
     """One app for all the tests of a module that leave no windows or state behind."""
-    with driven_app(tmp_path_factory.mktemp("shared"), xdisplay, zev_gc) as p:
-        yield p
+    box = Sandbox(tmp_path_factory.mktemp("shared"), xdisplay).create()
+    try:
+        with driven_app(box, zev_gc) as p:
+            yield p
+    finally:
+        box.remove()
 
 
 @pytest.fixture

@@ -130,6 +130,10 @@ class XScreen:
         self._window(wid).send_event(message, event_mask=X.NoEventMask)
         self._d.flush()
 
+    def raise_(self, wid):
+        self._window(wid).configure(stack_mode=X.Above)
+        self._d.sync()
+
     def lower(self, wid):
         self._window(wid).configure(stack_mode=X.Below)
         self._d.sync()
@@ -226,9 +230,13 @@ def xdotool(env, *args):
                           text=True, timeout=10).stdout
 
 
+def move_pointer(env, x, y):
+    xdotool(env, "mousemove", str(x), str(y))
+
+
 def click(env, x, y, button=1, modifiers=()):
     """A real pointer click at screen position (x, y), with modifier keys held down."""
-    xdotool(env, "mousemove", str(x), str(y))
+    move_pointer(env, x, y)
     for key in modifiers:
         xdotool(env, "keydown", key)
     try:

@@ -1,0 +1,191 @@
+"""The initialization script on server pages: scripted openings and clicks on links with a
+named target become new-window requests; everything else is left to the web view.
+
+Clicks are real X pointer clicks (xdotool) at the link's position on the screen.
+"""
+
+import time
+
+import pytest
+
+from harness.servers import Reply
+from harness.xserver import click, move_pointer, wait_until
+
+LINKS_PAGE = """<!doctype html><title>Links</title>
+<style>a, span { display: block; margin: 6px; padding: 6px; font: 18px sans-serif; }</style>
+<a id="nomeado" target="alvo" href="/destino.html?via=nomeado">nomeado</a>
+<a id="aninhado" target="outro" href="destino.html?via=aninhado"><span id="dentro">dentro</span></a>
+<a id="self" target="_self" href="/destino.html?via=self">_self</a>
+<a id="top" target="_top" href="/destino.html?via=top">_top</a>
+<a id="parent" target="_parent" href="/destino.html?via=parent">_parent</a>
+<a id="blank" target="_blank" href="/destino.html?via=blank">_blank</a>
+<a id="sem-alvo" href="/destino.html?via=sem-alvo">sem alvo</a>
+<a id="sem-href" target="alvo">sem href</a>
+<a id="prevenido" target="alvo" href="/destino.html?via=prevenido">prevenido</a>
+<script>
+  // Runs before the document's own capture listeners: an earlier listener that prevents.
+  addEventListener("click", (e) => {
+    if (e.target.closest("#prevenido")) e.preventDefault();
+  }, true);
+  // Runs last: records what reached the page, then stops the web view's own handling so
+  // that a click that was left alone changes nothing.
+  window.cliques = [];
+  function anotar(e) {
+    const a = e.target.closest("a");
+    cliques.push({tipo: e.type, id: a && a.id, prevenido: e.defaultPrevented, botao: e.button,
+                  ctrl: e.ctrlKey, shift: e.shiftKey, alt: e.altKey, meta: e.metaKey});
+    e.preventDefault();
+  }
+  addEventListener("click", anotar);
+  addEventListener("auxclick", anotar);
+  addEventListener("contextmenu", (e) => e.preventDefault());
+  addEventListener("mousemove", (e) => { window.ponteiro = [e.clientX, e.clientY]; });
+</script>"""
+
+
+@pytest.fixture
+def site(servers):
+    return servers.http({
+        "/links.html": Reply(body=LINKS_PAGE),
+        "/destino.html": Reply(body="<title>Destino</title>"),
+    })
+
+
+def open_links(page, site):
+    page.go(site.url("/links.html"))
+    return site.url("/links.html")
+
+
+def new_window_locations(page, count):
+    page.wait_handles(1 + count)
+    found = []
+    for handle in page.others():
+        found.append(page.in_window(handle, lambda: wait_until(
+            lambda: (loc := page.location()) != "about:blank" and loc, 10,
+            what="the new window's page") and (page.location(), page.script(
+                "return window.name"))))
+    return sorted(found)
+
+
+TARGETS = ["alvo", "_self", "_top", "_parent", "_blank", "", "alvo"]
+
+
+def test_every_scripted_opening_becomes_a_new_window(page, site):
+    links = open_links(page, site)
+    opened = page.script("""
+        return arguments[0].map((alvo, i) =>
+            window.open('/destino.html?aberta=' + i, alvo) !== null);""", TARGETS)
+    assert opened == [True] * len(TARGETS)
+
+    expected = sorted((site.url(f"/destino.html?aberta={i}"), "") for i in range(len(TARGETS)))
+    assert new_window_locations(page, len(TARGETS)) == expected
+    assert page.location() == links
+
+
+def test_the_script_runs_again_after_a_reload_and_defines_no_names(page, site):
+    links = open_links(page, site)
+    page.driver.refresh()
+    assert page.script("return [typeof abrir, typeof url, typeof recursos, typeof _nome]") == [
+        "undefined"] * 4
+    page.script("window.open('/destino.html?depois=1', '_self')")
+    assert new_window_locations(page, 1) == [(site.url("/destino.html?depois=1"), "")]
+    assert page.location() == links
+
+
+def click_link(page, screen, env, element_id, button=1, modifiers=()):
+    """Clicks the middle of the element with a real X pointer event."""
+    (window,) = screen.windows_named("Links")
+    wx, wy, ww, wh = screen.geometry(window)
+    iw, ih = page.viewport()
+    # The web view fills the bottom of the window, below the menu bar.
+    left, top = wx + ww - iw, wy + wh - ih
+    rect = page.script("const r = document.getElementById(arguments[0]).getBoundingClientRect();"
+                       "return [r.x + r.width / 2, r.y + r.height / 2]", element_id)
+    x, y = round(left + rect[0]), round(top + rect[1])
+    page.script("window.ponteiro = null")
+    move_pointer(env, x, y)
+    seen = wait_until(lambda: page.script("return window.ponteiro"), 5,
+                      what="the pointer to reach the page")
+    assert abs(seen[0] - rect[0]) <= 1 and abs(seen[1] - rect[1]) <= 1, (seen, rect)
+    click(env, x, y, button=button, modifiers=modifiers)
+
+
+# (element, button, modifier keys, opens a new window)
+CLICKS = {
+    "named-target": ("nomeado", 1, (), True),
+    "inside-named-link": ("dentro", 1, (), True),
+    "ctrl": ("nomeado", 1, ("ctrl",), False),
+    "shift": ("nomeado", 1, ("shift",), False),
+    "alt": ("nomeado", 1, ("alt",), False),
+    "meta": ("nomeado", 1, ("meta",), False),
+    "middle-button": ("nomeado", 2, (), False),
+    "right-button": ("nomeado", 3, (), False),
+    "_self": ("self", 1, (), False),
+    "_top": ("top", 1, (), False),
+    "_parent": ("parent", 1, (), False),
+    "_blank": ("blank", 1, (), False),
+    "no-target": ("sem-alvo", 1, (), False),
+    "no-href": ("sem-href", 1, (), False),
+    "already-prevented": ("prevenido", 1, (), False),
+}
+
+MODIFIER_FLAGS = ("ctrl", "shift", "alt", "meta")
+
+
+def script_click(page, element_id, meta):
+    page.script("document.getElementById(arguments[0]).dispatchEvent(new MouseEvent('click',"
+                "{bubbles: true, cancelable: true, view: window, button: 0, metaKey: arguments[1]}))",
+                element_id, meta)
+
+
+def meta_click(page, element_id):
+    """Xvfb's keyboard has no key that GTK reports as Meta (its Meta_L shares the Alt
+    modifier), so this one click is a script event; see the test below for why that is
+    enough."""
+    script_click(page, element_id, meta=True)
+
+
+def test_a_script_click_on_a_named_link_is_taken_over_like_a_real_one(page, site):
+    links = open_links(page, site)
+    script_click(page, "nomeado", meta=False)
+    assert page.script("return window.cliques")[0]["prevenido"]
+    assert new_window_locations(page, 1) == [(site.url("/destino.html?via=nomeado"), "")]
+    assert page.location() == links
+
+
+@pytest.mark.parametrize("element, button, modifiers, opens", CLICKS.values(), ids=CLICKS.keys())
+def test_link_clicks(page, site, screen, sandbox, element, button, modifiers, opens):
+    links = open_links(page, site)
+    if "meta" in modifiers:
+        meta_click(page, element)
+    else:
+        click_link(page, screen, sandbox.env(), element, button, modifiers)
+
+    clicks = wait_until(lambda: page.script("return window.cliques"), 5,
+                        what="the click to reach the page")
+    (seen,) = clicks
+    for flag in MODIFIER_FLAGS:
+        assert seen[flag] == (flag in modifiers), f"modifiers that reached the page: {seen}"
+    assert seen["botao"] == button - 1
+
+    if opens:
+        link = page.script("return document.getElementById(arguments[0]).closest('a').href",
+                           element)
+        assert seen["prevenido"], "the script did not take the click over"
+        assert new_window_locations(page, 1) == [(link, "")]
+    else:
+        assert seen["prevenido"] == (element == "prevenido"), seen
+        time.sleep(1)  # a new window would show up within this time
+        assert page.handles() == [page.main]
+    assert page.location() == links
+
+
+def test_each_click_on_a_named_link_opens_another_window(page, site, screen, sandbox):
+    open_links(page, site)
+    click_link(page, screen, sandbox.env(), "nomeado")
+    page.wait_handles(2)
+    # The new window covers the first one; bring the first one back on top.
+    (window,) = screen.windows_named("Links")
+    screen.raise_(window)
+    click_link(page, screen, sandbox.env(), "nomeado")
+    assert new_window_locations(page, 2) == [(site.url("/destino.html?via=nomeado"), "")] * 2
