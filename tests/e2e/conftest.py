@@ -7,8 +7,8 @@ from pathlib import Path
 
 import pytest
 
-from harness.app import (Sandbox, SessionBus, WebDriverService, attached_to, launched_by_driver,
-                         new_session, quit_quietly, start_automated_app)
+from harness.app import (RUN_APP, ExitStatus, Sandbox, SessionBus, WebDriverService,
+                         launched_by_driver, new_session, quit_quietly)
 from harness.page import Page
 from harness.servers import ServerPool
 from harness.xserver import TitleWatcher, XScreen, start_xvfb
@@ -80,13 +80,6 @@ def servers():
 
 
 @pytest.fixture
-def webdriver_service(sandbox, tmp_path):
-    service = WebDriverService(sandbox.env(), tmp_path)
-    yield service
-    service.close()
-
-
-@pytest.fixture
 def page(sandbox, zev_gc):
     """A fresh app for one test."""
     with driven_app(sandbox, zev_gc) as p:
@@ -105,15 +98,16 @@ def shared_page(tmp_path_factory, xdisplay, zev_gc):
 
 
 @pytest.fixture
-def automated_app(sandbox, tmp_path, zev_gc, webdriver_service):
-    """The app started by the test in automation mode, with a driver session attached to it:
-    yields (process, page), so that the test also sees the exit status."""
-    process, port = start_automated_app(zev_gc, sandbox.env(), tmp_path)
+def app_with_status(sandbox, zev_gc):
+    """The app started by WebKitWebDriver through run_app.py: yields (status, page), so that
+    the test also sees the exit status."""
+    status = ExitStatus(sandbox.root)
+    service = WebDriverService(sandbox.env(**status.env(zev_gc)), sandbox.root)
     driver = None
     try:
-        driver = new_session(webdriver_service, attached_to(port))
-        yield process, Page(driver)
+        driver = new_session(service, launched_by_driver(RUN_APP))
+        yield status, Page(driver)
     finally:
         if driver is not None:
             quit_quietly(driver)
-        process.stop()
+        service.close()

@@ -1,4 +1,4 @@
-"""Starting the app in a private environment, with or without WebKitWebDriver attached."""
+"""Starting the app in a private environment, directly or through WebKitWebDriver."""
 
 import os
 import shutil
@@ -124,12 +124,12 @@ class SessionBus:
 class Process:
     """A child process with its output in files; never left running."""
 
-    def __init__(self, args, env, logdir, name):
+    def __init__(self, args, env, logdir, name, cwd=None):
         logdir = Path(logdir)
         self.stdout_path = logdir / f"{name}.out"
         self.stderr_path = logdir / f"{name}.err"
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
-            self.proc = subprocess.Popen(args, env=env, stdout=out, stderr=err,
+            self.proc = subprocess.Popen(args, env=env, stdout=out, stderr=err, cwd=cwd,
                                          stdin=subprocess.DEVNULL, preexec_fn=die_with_parent)
 
     @property
@@ -189,15 +189,10 @@ class _Capabilities(ArgOptions):
 
 
 def launched_by_driver(binary):
-    """Capabilities with which the driver starts the app itself, in automation mode."""
+    """Capabilities with which the driver starts the app (or run_app.py) in automation
+    mode."""
     return {"browserName": BROWSER_NAME,
             "webkitgtk:browserOptions": {"binary": str(binary), "args": ["--automation"]}}
-
-
-def attached_to(port):
-    """Capabilities with which the driver connects to an app that the test started."""
-    return {"browserName": BROWSER_NAME,
-            "webkitgtk:browserOptions": {"targetAddr": "127.0.0.1", "targetPort": port}}
 
 
 def new_session(service, capabilities):
@@ -210,17 +205,25 @@ def new_session(service, capabilities):
     return driver
 
 
-def start_automated_app(binary, env, logdir):
-    """Starts the app with automation allowed and its inspector server on a free port, so
-    that WebKitWebDriver can attach to a process whose exit status the test sees."""
-    port = free_port()
-    process = Process([str(binary), "--automation"],
-                      dict(env, WEBKIT_INSPECTOR_SERVER=f"127.0.0.1:{port}"), logdir, "app")
-    wait_until(lambda: port_open(port) or not process.running(), 15,
-               what="the app's inspector server")
-    if not process.running():
-        raise AssertionError(f"the app ended with status {process.wait(1)}: {process.stderr()}")
-    return process, port
+RUN_APP = Path(__file__).with_name("run_app.py")
+
+
+class ExitStatus:
+    """The exit status of an app started through run_app.py, once it has ended."""
+
+    def __init__(self, folder):
+        self.path = Path(folder) / "exit-status"
+
+    def env(self, binary):
+        return {"ZEV_E2E_APP": str(binary), "ZEV_E2E_STATUS": str(self.path)}
+
+    def wait(self, timeout):
+        """The status, or None when the app is still running after timeout seconds."""
+        try:
+            wait_until(self.path.exists, timeout, what="the app to end")
+        except AssertionError:
+            return None
+        return int(self.path.read_text())
 
 
 def quit_quietly(driver):

@@ -139,7 +139,8 @@ class XScreen:
         self._d.sync()
 
     def focused(self):
-        return self._d.get_input_focus().focus
+        focus = self._d.get_input_focus().focus
+        return focus if isinstance(focus, int) else focus.id
 
     def focus(self, wid):
         self._window(wid).set_input_focus(X.RevertToParent, X.CurrentTime)
