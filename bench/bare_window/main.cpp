@@ -8,7 +8,9 @@
 #include <csignal>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/embedded_files.hpp"
 
@@ -24,9 +26,9 @@ void on_request(WebKitURISchemeRequest* request, gpointer) {
         file = zev::serve_embedded(zev::embedded_table(),
                                    std::string_view(uri).substr(std::string_view(kOrigin).size()));
     if (!file) {
-        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+        g_autoptr(GError) error =
+            g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
         webkit_uri_scheme_request_finish_error(request, error);
-        g_error_free(error);
         return;
     }
     const std::string mime = file->content_type.substr(0, file->content_type.find(';'));
