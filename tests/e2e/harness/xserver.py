@@ -130,6 +130,10 @@ class XScreen:
         self._window(wid).send_event(message, event_mask=X.NoEventMask)
         self._d.flush()
 
+    def move(self, wid, x, y):
+        self._window(wid).configure(x=x, y=y)
+        self._d.sync()
+
     def raise_(self, wid):
         self._window(wid).configure(stack_mode=X.Above)
         self._d.sync()
@@ -233,6 +237,20 @@ def xdotool(env, *args):
 
 def move_pointer(env, x, y):
     xdotool(env, "mousemove", str(x), str(y))
+
+
+def drag(env, start, end, steps=20):
+    """Presses the main button at start, moves in steps to end and releases it there."""
+    move_pointer(env, *start)
+    xdotool(env, "mousedown", "1")
+    try:
+        for i in range(1, steps + 1):
+            move_pointer(env, start[0] + (end[0] - start[0]) * i // steps,
+                         start[1] + (end[1] - start[1]) * i // steps)
+            time.sleep(0.03)
+        time.sleep(0.3)
+    finally:
+        xdotool(env, "mouseup", "1")
 
 
 def click(env, x, y, button=1, modifiers=()):
