@@ -57,14 +57,14 @@ def open_links(page, site):
 
 
 def new_window_locations(page, count):
+    """(address, window.name) of each window besides the first, once it has loaded."""
     page.wait_handles(1 + count)
-    found = []
-    for handle in page.others():
-        found.append(page.in_window(handle, lambda: wait_until(
-            lambda: (loc := page.location()) != "about:blank" and loc, 10,
-            what="the new window's page") and (page.location(), page.script(
-                "return window.name"))))
-    return sorted(found)
+
+    def describe():
+        wait_until(lambda: page.location() != "about:blank", 10, what="the new window's page")
+        return page.location(), page.script("return window.name")
+
+    return sorted(page.in_window(handle, describe) for handle in page.others())
 
 
 TARGETS = ["alvo", "_self", "_top", "_parent", "_blank", "", "alvo"]
@@ -133,9 +133,9 @@ MODIFIER_FLAGS = ("ctrl", "shift", "alt", "meta")
 
 
 def script_click(page, element_id, meta):
-    page.script("document.getElementById(arguments[0]).dispatchEvent(new MouseEvent('click',"
-                "{bubbles: true, cancelable: true, view: window, button: 0, metaKey: arguments[1]}))",
-                element_id, meta)
+    page.script("""document.getElementById(arguments[0]).dispatchEvent(new MouseEvent("click",
+                     {bubbles: true, cancelable: true, view: window, button: 0,
+                      metaKey: arguments[1]}))""", element_id, meta)
 
 
 def meta_click(page, element_id):
