@@ -45,6 +45,7 @@ def test_window_title_follows_every_document_title_exactly(page, screen, servers
     wait_until(lambda: screen.name(window) == "Depois — 2/2", 5,
                what="the later title change")
     assert page.driver.title == "Depois — 2/2"
+    assert page.viewport() == (1600, 950)
 
 
 def resize_by_webdriver(page, screen, window, width, height):

@@ -171,7 +171,19 @@ class WebDriverService:
             raise RuntimeError("WebKitWebDriver ended: " + self._process.stderr())
         self.url = f"http://127.0.0.1:{self.port}"
 
+    def _children(self):
+        pid = self._process.pid
+        found = set()
+        for task in Path(f"/proc/{pid}/task").glob("*"):
+            try:
+                found.update(int(c) for c in (task / "children").read_text().split())
+            except OSError:
+                continue
+        return found
+
     def close(self):
+        # The driver ends the app when the session ends; let it reap the app before it goes.
+        wait_until(lambda: not self._children(), 10, what="the driver's app to end")
         self._process.stop()
 
 
