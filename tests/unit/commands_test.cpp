@@ -57,7 +57,10 @@ Reply call(Commands& commands, std::string_view name, const json& args, bool* ha
 
 TEST(Commands, ProdutoAnswersTheRoleKeyWhateverTheArguments) {
     UiQueue ui;
-    Commands commands(ui.poster());
+    Commands commands(ui.poster(), [](std::string_view) {
+        ADD_FAILURE() << "produto probes nothing";
+        return Reply{};
+    });
     for (const json& args : {json(), json::object(), json{{"x", 1}}, json::array({1})}) {
         const Reply reply = call(commands, "produto", args);
         EXPECT_TRUE(reply.ok);

@@ -1,9 +1,6 @@
 #include "core/commands.hpp"
 
-#include "core/address.hpp"
 #include "core/identity.hpp"
-#include "core/probe.hpp"
-#include "core/probe_result.hpp"
 
 namespace zev {
 
@@ -17,13 +14,6 @@ std::string unknown_command_error(std::string_view command) {
 
 bool is_local_origin(std::string_view origin) {
     return origin == kLocalOrigin;
-}
-
-Reply testar_servidor(std::string_view endereco) {
-    const std::string base = normalizar_endereco(endereco);
-    PapelOutcome outcome = consultar_papel(base);
-    if (!outcome.ok) return {false, outcome.erro};
-    return {true, probe_result(base, outcome.papel)};
 }
 
 Commands::Commands(PostToUi post, Probe probe) : post_(std::move(post)), probe_(std::move(probe)) {}

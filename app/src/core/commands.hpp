@@ -27,16 +27,14 @@ std::string unknown_command_error(std::string_view command);
 // Only pages of the app's own origin may call the host commands.
 bool is_local_origin(std::string_view origin);
 
-// normalizar_endereco, consultar_papel and the probe result, synchronously.
-Reply testar_servidor(std::string_view endereco);
-
 // Dispatches `produto` and `testar_servidor`. Probes run on a background thread, one at a time
 // in arrival order; their replies are handed back through `post`.
 class Commands {
   public:
     using Probe = std::function<Reply(std::string_view endereco)>;
 
-    explicit Commands(PostToUi post, Probe probe = testar_servidor);
+    // `probe` runs `testar_servidor` itself (see testar_servidor.hpp), on the worker thread.
+    Commands(PostToUi post, Probe probe);
 
     // Returns false, and does not call `respond`, when `name` is not one of these commands.
     bool dispatch(std::string_view name, const nlohmann::json& args, Respond respond);

@@ -80,10 +80,6 @@ PapelOutcome probe(std::string_view base) {
 
 }  // namespace
 
-std::string nao_respondeu(std::string_view description) {
-    return "O servidor não respondeu (" + std::string(description) + ").";
-}
-
 PapelOutcome consultar_papel(std::string_view base) {
     try {
         return probe(base);

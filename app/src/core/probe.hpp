@@ -11,7 +11,9 @@ namespace zev {
 inline constexpr const char* kNaoServidorZev = "Isso não é um servidor ZEV.";
 
 // "O servidor não respondeu (" + description + ")." for an exchange that failed.
-std::string nao_respondeu(std::string_view description);
+inline std::string nao_respondeu(std::string_view description) {
+    return "O servidor não respondeu (" + std::string(description) + ").";
+}
 
 // Either the server's `papel` value (any JSON type, member order kept) or the failure text
 // meant for the operator.

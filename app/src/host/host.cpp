@@ -4,6 +4,7 @@
 
 #include "core/identity.hpp"
 #include "host/main_window.hpp"
+#include "host/probe_loader.hpp"
 
 namespace zev::host {
 
@@ -14,8 +15,10 @@ shell::CommandHandler command_handler() {
     auto commands = std::make_shared<std::unique_ptr<Commands>>();
     return [commands](shell::App& app, const shell::CommandCall& call, Respond respond) {
         if (!*commands) {
+            auto loader = std::make_shared<ProbeLoader>(ProbeLoader::default_locations());
             *commands = std::make_unique<Commands>(
-                [&app](std::function<void()> task) { app.post(std::move(task)); });
+                [&app](std::function<void()> task) { app.post(std::move(task)); },
+                [loader](std::string_view endereco) { return loader->testar_servidor(endereco); });
         }
         return (*commands)->dispatch(call.name, call.args, std::move(respond));
     };

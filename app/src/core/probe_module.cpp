@@ -1,0 +1,13 @@
+// The loadable probe module: `testar_servidor` behind one C entry point.
+#include "core/probe.hpp"
+#include "core/testar_servidor.hpp"
+
+extern "C" __attribute__((visibility("default"))) void zev_testar_servidor(const char* endereco,
+                                                                           std::size_t length,
+                                                                           zev::Reply* reply) {
+    try {
+        *reply = zev::testar_servidor(std::string_view(endereco, length));
+    } catch (...) {
+        *reply = {false, zev::nao_respondeu("io: out of memory")};
+    }
+}

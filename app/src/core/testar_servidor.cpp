@@ -1,0 +1,16 @@
+#include "core/testar_servidor.hpp"
+
+#include "core/address.hpp"
+#include "core/probe.hpp"
+#include "core/probe_result.hpp"
+
+namespace zev {
+
+Reply testar_servidor(std::string_view endereco) {
+    const std::string base = normalizar_endereco(endereco);
+    PapelOutcome outcome = consultar_papel(base);
+    if (!outcome.ok) return {false, outcome.erro};
+    return {true, probe_result(base, outcome.papel)};
+}
+
+}  // namespace zev
