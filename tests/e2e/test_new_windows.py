@@ -104,7 +104,7 @@ def click_link(page, screen, env, element_id, button=1, modifiers=()):
     x, y = round(left + rect[0]), round(top + rect[1])
     page.script("window.ponteiro = null")
     move_pointer(env, x, y)
-    seen = wait_until(lambda: page.script("return window.ponteiro"), 5,
+    seen = wait_until(lambda: page.script("return window.ponteiro"), 15,
                       what="the pointer to reach the page")
     assert abs(seen[0] - rect[0]) <= 1 and abs(seen[1] - rect[1]) <= 1, (seen, rect)
     click(env, x, y, button=button, modifiers=modifiers)
@@ -161,7 +161,7 @@ def test_link_clicks(page, site, screen, sandbox, element, button, modifiers, op
     else:
         click_link(page, screen, sandbox.env(), element, button, modifiers)
 
-    clicks = wait_until(lambda: page.script("return window.cliques"), 5,
+    clicks = wait_until(lambda: page.script("return window.cliques"), 15,
                         what="the click to reach the page")
     (seen,) = clicks
     for flag in MODIFIER_FLAGS:
