@@ -22,7 +22,7 @@ std::shared_ptr<GtkShellWindow> GtkShellWindow::create(GtkShellApp& app,
 }
 
 GtkShellWindow::GtkShellWindow(GtkShellApp& app, WindowDescription description)
-    : app_(app), label_(description.label), description_(std::move(description)) {}
+    : app_(app), description_(std::move(description)) {}
 
 GtkShellWindow::~GtkShellWindow() {
     if (!window_) return;

@@ -31,7 +31,7 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
 
     ~GtkShellWindow() override;
 
-    const std::string& label() const override { return label_; }
+    const std::string& label() const override { return description_.label; }
     bool navigate(std::string_view url) override;
     bool evaluate(std::string_view script) override;
     bool set_title(std::string_view title) override;
@@ -59,7 +59,6 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
     static void on_destroy(GtkWidget* widget, gpointer self);
 
     GtkShellApp& app_;
-    std::string label_;
     WindowDescription description_;
     GtkWindow* window_ = nullptr;
     // Held so that it outlives the GTK window's teardown, where its handlers are disconnected.
