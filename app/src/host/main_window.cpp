@@ -13,7 +13,6 @@ shell::NewWindowAnswer on_new_window(shell::App& app, const shell::NewWindowRequ
     // Every request gets a window of its own, which takes the request over.
     shell::WindowDescription description = shared_description(app, "", "about:blank");
     description.opener = request.opener;
-    if (request.position) description.position = request.position;
     Result<shell::WindowRef> window = app.create_window(std::move(description));
     if (!window) return {};
     return {window.value()};
