@@ -17,14 +17,15 @@ using namespace zev;
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-// Stands in for the user-interface thread: tasks posted from the worker wait here.
+// Stands in for the user-interface thread: tasks posted from the worker wait here. The worker
+// thread may still be finishing a post when a test ends, so what it touches is shared.
 class UiQueue {
   public:
     PostToUi poster() {
-        return [this](std::function<void()> task) {
-            std::lock_guard lock(mutex_);
-            tasks_.push_back(std::move(task));
-            ready_.notify_all();
+        return [state = state_](std::function<void()> task) {
+            std::lock_guard lock(state->mutex);
+            state->tasks.push_back(std::move(task));
+            state->ready.notify_all();
         };
     }
     // Runs posted tasks until `count` have run; false if they do not come within the bound.
@@ -32,10 +33,11 @@ class UiQueue {
         for (std::size_t done = 0; done < count; ++done) {
             std::function<void()> task;
             {
-                std::unique_lock lock(mutex_);
-                if (!ready_.wait_for(lock, 10s, [&] { return !tasks_.empty(); })) return false;
-                task = std::move(tasks_.front());
-                tasks_.erase(tasks_.begin());
+                std::unique_lock lock(state_->mutex);
+                if (!state_->ready.wait_for(lock, 10s, [&] { return !state_->tasks.empty(); }))
+                    return false;
+                task = std::move(state_->tasks.front());
+                state_->tasks.erase(state_->tasks.begin());
             }
             task();
         }
@@ -43,9 +45,12 @@ class UiQueue {
     }
 
   private:
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::vector<std::function<void()>> tasks_;
+    struct State {
+        std::mutex mutex;
+        std::condition_variable ready;
+        std::vector<std::function<void()>> tasks;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 Reply call(Commands& commands, std::string_view name, const json& args, bool* handled = nullptr) {
@@ -135,30 +140,39 @@ TEST(Commands, ProbesRunOneAtATimeInArrivalOrderAndAnswerThroughThePost) {
 
 TEST(Commands, ReleasingTheCommandsDoesNotWaitForARunningProbe) {
     UiQueue ui;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool started = false, release = false, finished = false;
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int started = 0;
+        bool release = false, finished = false;
+    };
+    auto gate = std::make_shared<Gate>();  // the probe outlives the commands
     {
-        Commands commands(ui.poster(), [&](std::string_view) {
-            std::unique_lock lock(mutex);
-            started = true;
-            changed.notify_all();
-            changed.wait_for(lock, 10s, [&] { return release; });
-            finished = true;
-            changed.notify_all();
+        Commands commands(ui.poster(), [gate](std::string_view) {
+            std::unique_lock lock(gate->mutex);
+            ++gate->started;
+            gate->changed.notify_all();
+            gate->changed.wait_for(lock, 10s, [&] { return gate->release; });
+            gate->finished = true;
+            gate->changed.notify_all();
             return Reply{true, nullptr};
         });
         commands.dispatch("testar_servidor", json{{"endereco", "a"}}, [](Reply) {});
         commands.dispatch("testar_servidor", json{{"endereco", "b"}}, [](Reply) {});
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return started; }));
+        std::unique_lock lock(gate->mutex);
+        ASSERT_TRUE(gate->changed.wait_for(lock, 10s, [&] { return gate->started == 1; }));
     }
     // The commands are gone while their probe still runs.
-    std::unique_lock lock(mutex);
-    EXPECT_FALSE(finished);
-    release = true;
-    changed.notify_all();
-    EXPECT_TRUE(changed.wait_for(lock, 10s, [&] { return finished; }));
+    {
+        std::unique_lock lock(gate->mutex);
+        EXPECT_FALSE(gate->finished);
+        gate->release = true;
+        gate->changed.notify_all();
+        EXPECT_TRUE(gate->changed.wait_for(lock, 10s, [&] { return gate->finished; }));
+    }
+    // The running probe still answers; the queued one was dropped with the commands.
+    EXPECT_TRUE(ui.run(1));
+    EXPECT_EQ(gate->started, 1);
 }
 
 TEST(Commands, OnlyTheLocalOriginIsAdmitted) {
