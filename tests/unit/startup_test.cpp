@@ -46,7 +46,9 @@ class FakeApp : public shell::RunnableApp {
             if (w->open && w->label() == label) return w;
         return nullptr;
     }
-    void post(std::function<void()> task) override { task(); }
+    PostToUi poster() const override {
+        return [](std::function<void()> task) { task(); };
+    }
     void exit(int status) override {
         for (auto& w : windows)
             w->open = false;
@@ -74,7 +76,7 @@ class BorrowedApp : public shell::RunnableApp {
         return app_.create_window(std::move(d));
     }
     shell::WindowRef window(std::string_view label) override { return app_.window(label); }
-    void post(std::function<void()> task) override { app_.post(std::move(task)); }
+    PostToUi poster() const override { return app_.poster(); }
     void exit(int status) override { app_.exit(status); }
     void set_menu(shell::Menu menu) override { app_.set_menu(std::move(menu)); }
     int run(std::function<void()> on_ready) override { return app_.run(std::move(on_ready)); }

@@ -17,7 +17,7 @@ shell::CommandHandler command_handler() {
         if (!*commands) {
             auto loader = std::make_shared<ProbeLoader>(ProbeLoader::default_locations());
             *commands = std::make_unique<Commands>(
-                [&app](std::function<void()> task) { app.post(std::move(task)); },
+                app.poster(),
                 [loader](std::string_view endereco) { return loader->testar_servidor(endereco); });
         }
         return (*commands)->dispatch(call.name, call.args, std::move(respond));

@@ -92,8 +92,10 @@ class App {
     virtual Result<WindowRef> create_window(WindowDescription description) = 0;
     // The open window with exactly this label, or null.
     virtual WindowRef window(std::string_view label) = 0;
-    // Runs `task` on the user-interface thread; safe to call from any thread.
-    virtual void post(std::function<void()> task) = 0;
+    // A function that runs tasks on the user-interface thread. It may be called from any
+    // thread, also after the app has gone (a worker that finishes late); tasks posted once the
+    // run loop has ended never run.
+    virtual PostToUi poster() const = 0;
     // Ends the run loop at once with this exit status.
     virtual void exit(int status) = 0;
 };

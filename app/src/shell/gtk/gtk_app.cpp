@@ -88,7 +88,11 @@ WindowRef GtkShellApp::window(std::string_view label) {
     return nullptr;
 }
 
-void GtkShellApp::post(std::function<void()> task) {
+PostToUi GtkShellApp::poster() const {
+    return post_to_main_loop;
+}
+
+void GtkShellApp::post_to_main_loop(std::function<void()> task) {
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {

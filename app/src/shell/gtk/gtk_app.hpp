@@ -24,7 +24,7 @@ class GtkShellApp : public RunnableApp {
 
     Result<WindowRef> create_window(WindowDescription description) override;
     WindowRef window(std::string_view label) override;
-    void post(std::function<void()> task) override;
+    PostToUi poster() const override;
     void exit(int status) override;
     void set_menu(Menu menu) override;
     int run(std::function<void()> on_ready) override;
@@ -38,6 +38,8 @@ class GtkShellApp : public RunnableApp {
     WebKitWebView* new_view(const WindowDescription& description);
     WebKitUserContentManager* content_manager(const std::vector<UserScript>& scripts);
     void close_all();
+    // Only the default main context: no state of the app, so late workers may call it.
+    static void post_to_main_loop(std::function<void()> task);
     void present_newest();
 
     static void on_startup(GApplication*, gpointer self);
