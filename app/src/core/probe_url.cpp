@@ -39,6 +39,13 @@ UrlResult whole_url(CURLU* url) {
     return {true, std::string(raw)};
 }
 
+// Parses `url` into `parsed`; CURLUE_OK on success.
+CURLUcode parse(std::string_view url, curl::Url& parsed) {
+    parsed = curl::Url(curl_url());
+    if (!parsed) return CURLUE_OUT_OF_MEMORY;
+    return curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), kParseFlags);
+}
+
 }  // namespace
 
 UrlScheme scheme_of(std::string_view url) {
@@ -57,20 +64,16 @@ UrlScheme scheme_of(std::string_view url) {
 }
 
 UrlResult check_url(std::string_view url) {
-    curl::Url parsed(curl_url());
-    if (!parsed) return failure(CURLUE_OUT_OF_MEMORY);
-    const std::string text(url);
-    const CURLUcode code = curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), kParseFlags);
+    curl::Url parsed;
+    const CURLUcode code = parse(url, parsed);
     if (code != CURLUE_OK) return failure(code);
-    return {true, text};
+    return {true, std::string(url)};
 }
 
 UrlResult resolve_location(std::string_view current, std::string_view location) {
-    curl::Url parsed(curl_url());
-    if (!parsed) return failure(CURLUE_OUT_OF_MEMORY);
-    const std::string base(current);
+    curl::Url parsed;
     const std::string target(location);
-    CURLUcode code = curl_url_set(parsed.get(), CURLUPART_URL, base.c_str(), kParseFlags);
+    CURLUcode code = parse(current, parsed);
     if (code == CURLUE_OK) {
         code = curl_url_set(parsed.get(), CURLUPART_URL, target.c_str(), kParseFlags);
     }
@@ -79,10 +82,8 @@ UrlResult resolve_location(std::string_view current, std::string_view location) 
 }
 
 UrlResult plain_address_of(std::string_view https_url) {
-    curl::Url parsed(curl_url());
-    if (!parsed) return failure(CURLUE_OUT_OF_MEMORY);
-    const std::string text(https_url);
-    const CURLUcode code = curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), kParseFlags);
+    curl::Url parsed;
+    const CURLUcode code = parse(https_url, parsed);
     if (code != CURLUE_OK) return failure(code);
     const auto host = part(parsed.get(), CURLUPART_HOST);
     const auto port = part(parsed.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
@@ -91,12 +92,8 @@ UrlResult plain_address_of(std::string_view https_url) {
 }
 
 std::string host_of(std::string_view url) {
-    curl::Url parsed(curl_url());
-    if (!parsed) return {};
-    const std::string text(url);
-    if (curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), kParseFlags) != CURLUE_OK) {
-        return {};
-    }
+    curl::Url parsed;
+    if (parse(url, parsed) != CURLUE_OK) return {};
     return part(parsed.get(), CURLUPART_HOST).value_or("");
 }
 
