@@ -200,9 +200,7 @@ void GtkShellApp::on_activate(GApplication*, gpointer data) {
 gboolean GtkShellApp::on_quit_signal(gpointer data) {
     // As if the last window had been closed: the web views go away in order and the engine
     // writes out what the pages stored.
-    auto* self = static_cast<GtkShellApp*>(data);
-    self->close_all();
-    g_application_quit(G_APPLICATION(self->application_.get()));
+    static_cast<GtkShellApp*>(data)->exit(0);
     return G_SOURCE_CONTINUE;
 }
 
