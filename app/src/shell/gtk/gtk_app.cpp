@@ -39,7 +39,6 @@ Result<std::unique_ptr<RunnableApp>> GtkShellApp::create(const Configuration& co
 GtkShellApp::GtkShellApp(const Configuration& configuration, const Builder& builder)
     : configuration_(configuration),
       commands_(builder.commands),
-      on_menu_event_(builder.on_menu_event),
       bridge_{this, &configuration_, &commands_} {
     const GApplicationFlags flags =
         configuration_.automation ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;
@@ -121,17 +120,16 @@ int GtkShellApp::run(std::function<void()> on_ready) {
     on_ready_ = std::move(on_ready);
     GApplication* application = G_APPLICATION(application_.get());
     g_signal_connect(application, "activate", G_CALLBACK(on_activate), this);
-    sources_.push_back(g_unix_signal_add(SIGTERM, on_quit_signal, this));
-    sources_.push_back(g_unix_signal_add(SIGINT, on_quit_signal, this));
+    const guint sources[] = {g_unix_signal_add(SIGTERM, on_quit_signal, this),
+                             g_unix_signal_add(SIGINT, on_quit_signal, this)};
 
     // The app takes no options of its own from GApplication.
     std::string name(kExecutableName);
     char* argv[] = {name.data(), nullptr};
     const int status = g_application_run(application, 1, argv);
 
-    for (guint source : sources_)
+    for (guint source : sources)
         g_source_remove(source);
-    sources_.clear();
     g_signal_handlers_disconnect_by_data(application, this);
     return exit_status_.value_or(status);
 }

@@ -42,7 +42,6 @@ class GtkShellApp : public RunnableApp {
     static void post_to_main_loop(std::function<void()> task);
     void present_newest();
 
-    static void on_startup(GApplication*, gpointer self);
     static void on_activate(GApplication*, gpointer self);
     static gboolean on_quit_signal(gpointer self);
     static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
@@ -51,7 +50,6 @@ class GtkShellApp : public RunnableApp {
 
     Configuration configuration_;
     CommandHandler commands_;
-    MenuEventHandler on_menu_event_;
     BridgeTarget bridge_;
     Menu menu_;
     GObjectPtr<GtkApplication> application_;
@@ -64,7 +62,6 @@ class GtkShellApp : public RunnableApp {
     bool activated_ = false;
     bool automation_view_given_ = false;
     std::optional<int> exit_status_;
-    std::vector<guint> sources_;
 };
 
 }  // namespace zev::shell::gtk
