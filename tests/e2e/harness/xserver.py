@@ -263,3 +263,17 @@ def click(env, x, y, button=1, modifiers=()):
     finally:
         for key in reversed(modifiers):
             xdotool(env, "keyup", key)
+
+
+def screenshot(display_name, wid, path):
+    """Saves what window wid shows as a PNG file."""
+    from PIL import Image
+
+    d = display.Display(display_name)
+    try:
+        w = d.create_resource_object("window", wid)
+        g = w.get_geometry()
+        raw = w.get_image(0, 0, g.width, g.height, X.ZPixmap, 0xFFFFFFFF)
+        Image.frombytes("RGB", (g.width, g.height), raw.data, "raw", "BGRX").save(path)
+    finally:
+        d.close()
