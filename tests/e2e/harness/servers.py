@@ -57,10 +57,23 @@ class _ThreadingServer(http.server.ThreadingHTTPServer):
     block_on_close = False
 
 
-class HttpServer:
-    """An HTTP/1.1 server on an ephemeral loopback port with a fixed table of routes.
+class Replies:
+    """Replies given in turn, one per request; the last one is repeated."""
 
-    Paths are matched without their query; a path missing from the table gets 404.
+    def __init__(self, *replies):
+        self._replies = list(replies)
+        self._lock = threading.Lock()
+
+    def next(self):
+        with self._lock:
+            return self._replies.pop(0) if len(self._replies) > 1 else self._replies[0]
+
+
+class HttpServer:
+    """An HTTP/1.1 server on an ephemeral loopback port with a table of routes.
+
+    Paths are matched without their query; a path missing from the table gets 404. A route
+    may be a Reply or Replies, and may be changed while the server runs.
     """
 
     def __init__(self, routes):
@@ -78,7 +91,13 @@ class HttpServer:
         return self.base + path
 
     def route(self, path):
-        return self._routes.get(path.split("?", 1)[0], Reply(404, "text/plain", "not found"))
+        with self._lock:
+            reply = self._routes.get(path.split("?", 1)[0], Reply(404, "text/plain", "not found"))
+        return reply.next() if isinstance(reply, Replies) else reply
+
+    def set_route(self, path, reply):
+        with self._lock:
+            self._routes[path] = reply
 
     def record(self, request):
         with self._lock:

@@ -265,15 +265,29 @@ def click(env, x, y, button=1, modifiers=()):
             xdotool(env, "keyup", key)
 
 
-def screenshot(display_name, wid, path):
-    """Saves what window wid shows as a PNG file."""
+def screenshot(display_name, wid, path, timeout=10):
+    """Saves what window wid shows as a PNG file, once it shows more than a plain background
+    and two looks 0.3 s apart agree (the first paint of a web view can take seconds)."""
     from PIL import Image
 
     d = display.Display(display_name)
     try:
         w = d.create_resource_object("window", wid)
-        g = w.get_geometry()
-        raw = w.get_image(0, 0, g.width, g.height, X.ZPixmap, 0xFFFFFFFF)
-        Image.frombytes("RGB", (g.width, g.height), raw.data, "raw", "BGRX").save(path)
+
+        def grab():
+            g = w.get_geometry()
+            raw = w.get_image(0, 0, g.width, g.height, X.ZPixmap, 0xFFFFFFFF)
+            return Image.frombytes("RGB", (g.width, g.height), raw.data, "raw", "BGRX")
+
+        previous = None
+
+        def settled():
+            nonlocal previous
+            image = grab()
+            same = previous is not None and image.tobytes() == previous.tobytes()
+            previous = image
+            return same and image.getcolors(1) is None and image
+
+        wait_until(settled, timeout, interval=0.3, what="the window to be painted").save(path)
     finally:
         d.close()
