@@ -7,7 +7,7 @@ from pathlib import Path
 
 import pytest
 
-from harness.app import (RUN_APP, ExitStatus, Sandbox, SessionBus, WebDriverService,
+from harness.app import (RUN_APP, ExitStatus, Process, Sandbox, SessionBus, WebDriverService,
                          launched_by_driver, new_session, quit_quietly)
 from harness.page import Page
 from harness.servers import ServerPool
@@ -95,6 +95,23 @@ def shared_page(tmp_path_factory, xdisplay, zev_gc):
             yield p
     finally:
         box.remove()
+
+
+@pytest.fixture
+def launch(zev_gc, tmp_path):
+    """Starts zev-gc without arguments (a normal run); every process is stopped at the end."""
+    started = []
+    workdir = tmp_path / "cwd"
+    workdir.mkdir()
+
+    def start(env, name="app"):
+        process = Process([str(zev_gc)], env, tmp_path, f"{name}-{len(started)}", cwd=workdir)
+        started.append(process)
+        return process
+
+    yield start
+    for process in started:
+        process.stop()
 
 
 @pytest.fixture

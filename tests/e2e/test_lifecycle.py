@@ -4,35 +4,15 @@ import signal
 
 import pytest
 
-from harness.app import LOCAL_PAGE, LOCAL_TITLE, NO_BUS, Process, wait_exit
+from harness.app import LOCAL_PAGE, LOCAL_TITLE, NO_BUS, wait_exit, wait_window
 from harness.servers import Reply
 from harness.xserver import wait_until
 
 EXIT_WAIT = 15
 
 
-@pytest.fixture
-def launch(zev_gc, tmp_path):
-    """Starts zev-gc without arguments (a normal run); every process is stopped at the end."""
-    started = []
-    workdir = tmp_path / "cwd"
-    workdir.mkdir()
-
-    def start(env, name="app"):
-        process = Process([str(zev_gc)], env, tmp_path, f"{name}-{len(started)}", cwd=workdir)
-        started.append(process)
-        return process
-
-    yield start
-    for process in started:
-        process.stop()
-
-
 def wait_main_window(screen, process):
-    def shown():
-        assert process.running(), f"the app ended early: {process.stderr()}"
-        return screen.windows_named(LOCAL_TITLE)
-    return wait_until(shown, 20, what="the main window")[0]
+    return wait_window(screen, process, LOCAL_TITLE)
 
 
 def test_closing_the_only_window_ends_with_status_0(launch, sandbox, screen):

@@ -252,6 +252,14 @@ def wait_exit(process, timeout):
         return None
 
 
+def wait_window(screen, process, title, timeout=20):
+    """The id of the first top-level window named title; fails early if the app ends."""
+    def shown():
+        assert process.running(), f"the app ended early: {process.stderr()}"
+        return screen.windows_named(title)
+    return wait_until(shown, timeout, what=f"a window named '{title}'")[0]
+
+
 def elapsed(action):
     start = time.monotonic()
     value = action()
