@@ -5,6 +5,7 @@ import os
 import select
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import time
@@ -208,3 +209,45 @@ class TitleWatch:
         while self.conn.pending_events():
             self.conn.next_event()
         self.known = set(w.id for w in self.root.query_tree().children)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def start_driver(env, app):
+    """WebKitWebDriver on a free loopback port, and a session on the app in automation mode;
+    returns (driver process, session)."""
+    from selenium import webdriver
+    from selenium.webdriver.common.options import ArgOptions
+
+    class Capabilities(ArgOptions):
+        def __init__(self, capabilities):
+            super().__init__()
+            self._capabilities = capabilities
+
+        def to_capabilities(self):
+            return self._capabilities
+
+        @property
+        def default_capabilities(self):
+            return {}
+
+    port = free_port()
+    process = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=env,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, start_new_session=True)
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
+            break
+        except OSError:
+            time.sleep(0.05)
+    capabilities = {"browserName": "zev-gc",
+                    "webkitgtk:browserOptions": {"binary": app, "args": ["--automation"]}}
+    driver = webdriver.Remote(command_executor=f"http://127.0.0.1:{port}",
+                              options=Capabilities(capabilities))
+    return process, driver

@@ -10,13 +10,9 @@ import argparse
 import os
 import socket
 import statistics
-import subprocess
 import sys
 import threading
 import time
-
-from selenium import webdriver
-from selenium.webdriver.common.options import ArgOptions
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 import benchenv  # noqa: E402
@@ -63,44 +59,6 @@ class SilentServer:
         for connection in self.accepted:
             connection.close()
         self.listener.close()
-
-
-class Capabilities(ArgOptions):
-    def __init__(self, capabilities):
-        super().__init__()
-        self._capabilities = capabilities
-
-    def to_capabilities(self):
-        return self._capabilities
-
-    @property
-    def default_capabilities(self):
-        return {}
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def start_driver(env, app):
-    port = free_port()
-    process = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=env,
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, start_new_session=True)
-    deadline = time.monotonic() + 10
-    while time.monotonic() < deadline:
-        try:
-            socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
-            break
-        except OSError:
-            time.sleep(0.05)
-    capabilities = {"browserName": "zev-gc",
-                    "webkitgtk:browserOptions": {"binary": app, "args": ["--automation"]}}
-    driver = webdriver.Remote(command_executor=f"http://127.0.0.1:{port}",
-                              options=Capabilities(capabilities))
-    return process, driver
 
 
 def wait_for_page(driver, timeout=20):
@@ -167,7 +125,7 @@ def main():
     baseline_max, probe_max, rows = [], [], []
     with benchenv.Xvfb() as xvfb, benchenv.PrivateHome(xvfb.display) as home:
         server = SilentServer()
-        process, driver = start_driver(home.env(), os.path.abspath(args.app))
+        process, driver = benchenv.start_driver(home.env(), os.path.abspath(args.app))
         try:
             wait_for_page(driver)
             round_trips(driver, 1.0, args.interval)  # warm-up, not counted
