@@ -163,20 +163,24 @@ def test_a_server_of_another_role_is_refused_with_its_product_name(chooser, serv
     assert server.paths() == [PAPEL_PATH]
 
 
-def failing_addresses(servers):
-    closed = servers.http({})  # a port that is then closed
+def closed_port(servers):
+    closed = servers.http({})
     closed.close()
-    return {
-        "refused": f"127.0.0.1:{closed.port}",
-        "html": servers.zev(Reply(body="<html><title>Não é ZEV</title></html>")).base,
-        "no-papel": servers.zev(json_reply({"role": "gc"})).base,
-        "server-error": servers.zev(Reply(500, "text/plain", "falhou")).base,
-    }
+    return closed.port
 
 
-@pytest.mark.parametrize("case", ["refused", "html", "no-papel", "server-error"])
-def test_probe_failures_while_adding_show_the_host_text_unchanged(chooser, servers, case):
-    address = failing_addresses(servers)[case]
+FAILING = {
+    "refused": lambda servers: f"127.0.0.1:{closed_port(servers)}",
+    "silent": lambda servers: servers.silent().base,
+    "html": lambda servers: servers.zev(Reply(body="<html><title>Não é ZEV</title></html>")).base,
+    "no-papel": lambda servers: servers.zev(json_reply({"role": "gc"})).base,
+    "server-error": lambda servers: servers.zev(Reply(500, "text/plain", "falhou")).base,
+}
+
+
+@pytest.mark.parametrize("make", FAILING.values(), ids=FAILING.keys())
+def test_probe_failures_while_adding_show_the_host_text_unchanged(chooser, servers, make):
+    address = make(servers)
     expected = chooser.page.invoke("testar_servidor", {"endereco": address})
     assert "erro" in expected and expected["erro"]
 
@@ -215,9 +219,7 @@ def test_a_server_that_fails_its_second_probe_stays_listed_but_is_not_remembered
 
 
 def test_opening_failures_name_the_server(chooser, servers):
-    closed = servers.http({})
-    closed.close()
-    base = f"http://127.0.0.1:{closed.port}"
+    base = f"http://127.0.0.1:{closed_port(servers)}"
     chooser.seed([record(base, apelido=""), record(base + "0", apelido="Reserva")])
     chooser.load("?escolher=1")
     expected = chooser.page.invoke("testar_servidor", {"endereco": base})["erro"]
@@ -264,3 +266,29 @@ def test_nicknames_are_shown_as_plain_text(chooser, servers):
     state = chooser.state()
     assert names(state) == [MARKUP] and state["rows"][0]["elements"] == 4
     assert state["title"] == "ZEV GC"
+
+
+# How the page adapts to each role (this build's host answers only "gc"; the page is the same
+# in every build): accent, title, logo and nickname example.
+ROLES = {
+    "playout": ("#22a64d", "ZEV Playout", 620, "Exemplo: Playout principal"),
+    "ingest": ("#d83c41", "ZEV Ingest", 596, "Exemplo: Ingest da redação"),
+    "gc": ("#d98c1a", "ZEV GC", 580, "Exemplo: GC do estúdio"),
+    "mam": ("#2f6fd0", "ZEV MAM", 0, "Exemplo: Playout principal"),
+    "outro": ("#2f6fd0", "ZEV", 0, "Exemplo: Playout principal"),
+}
+
+
+@pytest.mark.parametrize("role, expected", ROLES.items(), ids=ROLES.keys())
+def test_the_page_adapts_to_the_role_of_its_build(chooser, role, expected):
+    seen = chooser.page.driver.execute_async_script("""
+        const [role, done] = arguments;
+        definirProduto(role);
+        const logo = document.getElementById('logo');
+        const settle = () => logo.complete ? done([
+            getComputedStyle(document.body).getPropertyValue('--cor').trim(), document.title,
+            logo.naturalWidth, document.getElementById('apelido').placeholder,
+            logo.getAttribute('src'), logo.alt]) : setTimeout(settle, 20);
+        settle();""", role)
+    accent, title, width, placeholder = expected
+    assert seen == [accent, title, width, placeholder, f"marcas/logo-{role}.png", title]
