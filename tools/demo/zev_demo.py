@@ -16,7 +16,7 @@ import signal
 import socket
 import sys
 import threading
-from urllib.parse import parse_qs, urlsplit
+from urllib.parse import urlsplit
 
 ROLES = ("playout", "ingest", "gc", "mam")
 PRODUCT = {"playout": "ZEV Playout", "ingest": "ZEV Ingest", "gc": "ZEV GC", "mam": "ZEV MAM"}
