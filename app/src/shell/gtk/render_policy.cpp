@@ -1,0 +1,64 @@
+#include "shell/gtk/render_policy.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace zev::shell::gtk {
+
+namespace {
+
+// Mesa's software drivers, as GALLIUM_DRIVER names them.
+bool is_software_driver(std::string_view name) {
+    return name == "llvmpipe" || name == "softpipe" || name == "swr";
+}
+
+bool is_true(const std::optional<std::string>& value) {
+    return value && !value->empty() && *value != "0" && *value != "false";
+}
+
+// A render node of a real device; vgem is a virtual one with no GPU behind it.
+bool render_node_present() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("renderD")) continue;
+        const auto driver =
+            std::filesystem::read_symlink("/sys/class/drm/" + name + "/device/driver", error);
+        if (error || driver.filename() != "vgem") return true;
+    }
+    return false;
+}
+
+std::optional<std::string> read_process_environment(std::string_view name) {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (!value) return std::nullopt;
+    return std::string(value);
+}
+
+}  // namespace
+
+bool has_usable_gpu(bool render_node, const ReadEnvironment& read) {
+    if (!render_node || is_true(read("LIBGL_ALWAYS_SOFTWARE"))) return false;
+    const auto driver = read("GALLIUM_DRIVER");
+    return !driver || !is_software_driver(*driver);
+}
+
+std::vector<EnvironmentSetting> render_settings(bool usable_gpu, const ReadEnvironment& read) {
+    if (usable_gpu) return {};
+    std::vector<EnvironmentSetting> settings;
+    // GTK 4: draw windows with cairo instead of GL.
+    if (!read("GSK_RENDERER")) settings.push_back({"GSK_RENDERER", "cairo"});
+    // WebKitGTK: share rendered pages through shared memory instead of DMA-BUF buffers.
+    if (!read("WEBKIT_DISABLE_DMABUF_RENDERER"))
+        settings.push_back({"WEBKIT_DISABLE_DMABUF_RENDERER", "1"});
+    return settings;
+}
+
+void apply_render_policy() {
+    const bool gpu = has_usable_gpu(render_node_present(), read_process_environment);
+    for (const auto& setting : render_settings(gpu, read_process_environment))
+        setenv(setting.name.c_str(), setting.value.c_str(), 0);
+}
+
+}  // namespace zev::shell::gtk

@@ -1,0 +1,41 @@
+// Which renderers GTK and WebKit use, chosen once before GTK starts.
+//
+// Without a GPU, GTK's GL renderer and WebKit's DMA-BUF renderer both run on the software GL
+// driver: GTK then compiles its shaders while the first window maps (hundreds of milliseconds
+// at every first start) and both hold far more memory than their non-GL paths, which draw the
+// same picture. So without a usable GPU the app asks GTK for its cairo renderer and WebKit for
+// its shared-memory path; with one it leaves hardware rendering alone. A variable the user has
+// already set always wins.
+//
+// No GTK here: the decision is plain data, so that it can be tested on any machine.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zev::shell::gtk {
+
+struct EnvironmentSetting {
+    std::string name;
+    std::string value;
+    bool operator==(const EnvironmentSetting&) const = default;
+};
+
+// Reads one environment variable; nullopt when it is not set.
+using ReadEnvironment = std::function<std::optional<std::string>(std::string_view name)>;
+
+// True when GL would run on a real GPU: a render node is present and the user has not asked
+// Mesa for its software driver.
+bool has_usable_gpu(bool render_node_present, const ReadEnvironment& read);
+
+// The variables to set, leaving out every one the user has set already.
+std::vector<EnvironmentSetting> render_settings(bool usable_gpu, const ReadEnvironment& read);
+
+// Looks for a DRM render node and sets the variables in this process's environment, where GTK
+// and the engine's processes (which inherit it) read them. Call before GTK is initialised.
+void apply_render_policy();
+
+}  // namespace zev::shell::gtk
