@@ -1,6 +1,8 @@
 // The smallest program that shows the chooser page: one GtkWindow with one WebKitWebView that
-// loads zev://localhost/index.html from the embedded table, with a persistent network session in
-// a temporary folder. Its start-up time and memory are the floor the app is measured against.
+// loads zev://localhost/index.html from the embedded table, with a stand-in for the command
+// bridge that answers `produto` (so the page reaches its title), a persistent network session in
+// a temporary folder, and the app's choice of renderers. Its start-up time and memory are the
+// floor the app is measured against.
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -13,6 +15,8 @@
 #include <string_view>
 
 #include "core/embedded_files.hpp"
+#include "produto_stub.hpp"
+#include "shell/gtk/render_policy.hpp"
 
 namespace {
 
@@ -57,6 +61,7 @@ gboolean on_terminate(gpointer window) {
 }  // namespace
 
 int main() {
+    zev::shell::gtk::apply_render_policy();  // the app's renderers, so that this stays the floor
     gtk_init();
 
     g_autoptr(GError) error = nullptr;
@@ -77,8 +82,16 @@ int main() {
     GtkWidget* window = gtk_window_new();
     gtk_window_set_title(GTK_WINDOW(window), "ZEV");
     gtk_window_set_default_size(GTK_WINDOW(window), 1600, 950);
-    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                              "network-session", session, nullptr));
+    // The chooser learns its role from the bridge; a stand-in answers it here.
+    g_autoptr(WebKitUserContentManager) scripts = webkit_user_content_manager_new();
+    WebKitUserScript* stub =
+        webkit_user_script_new(kProdutoStub, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(scripts, stub);
+    webkit_user_script_unref(stub);
+    GtkWidget* view =
+        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "network-session",
+                                session, "user-content-manager", scripts, nullptr));
     g_signal_connect(view, "notify::title", G_CALLBACK(on_title), window);
     gtk_window_set_child(GTK_WINDOW(window), view);
 

@@ -14,7 +14,8 @@ from Xlib import X, display as xdisplay
 
 
 class Xvfb:
-    """One Xvfb on a free display number, ended on exit."""
+    """One Xvfb on a free display number, ended on exit. It does not reset when its last
+    client disconnects, so that every start meets the same server."""
 
     def __init__(self, size="1920x1080x24"):
         self.size = size
@@ -24,7 +25,8 @@ class Xvfb:
     def __enter__(self):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.size, "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.size, "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""

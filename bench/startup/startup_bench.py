@@ -1,9 +1,12 @@
 #!/usr/bin/python3
 """Start-up time and memory of zev-gc beside the bare window (and Chromium --app when present).
 
-For each contender, alternating run by run under one Xvfb: the time from spawn until a window
-titled "ZEV GC" exists (the chooser page has loaded its title), and the PSS of the whole process
-tree (UI process and the engine's helper processes) a while after that. Medians of N runs."""
+For each contender, alternating round by round under one Xvfb: the time from spawn until a
+window titled "ZEV GC" exists (the chooser page has asked for its role and set its title), and
+the PSS and private dirty memory of the whole process tree (UI process and the engine's helper
+processes) a while after that. Every round starts each contender twice on a fresh private HOME:
+the first start (empty profile and caches) and a later start (the same HOME again). Medians of
+N rounds."""
 
 import argparse
 import functools
@@ -13,7 +16,6 @@ import shutil
 import statistics
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
@@ -24,11 +26,17 @@ TITLE = "ZEV GC"
 REPO = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
 
+STUB = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common",
+                    "produto_stub.js")
+KINDS = ("first", "later")
+
+
 class PageServer:
-    """The chooser page folder over HTTP on 127.0.0.1, for the browser that has no zev scheme."""
+    """The chooser page folder over HTTP on 127.0.0.1, for the browser that has no zev scheme;
+    the page gets the stand-in for the command bridge before its own script."""
 
     def __init__(self, folder):
-        handler = functools.partial(QuietHandler, directory=folder)
+        handler = functools.partial(StubbedPageHandler, directory=folder)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
 
@@ -41,20 +49,41 @@ class PageServer:
         self.server.server_close()
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
+class StubbedPageHandler(http.server.SimpleHTTPRequestHandler):
+    def do_GET(self):
+        if self.path.split("?")[0] != "/index.html":
+            return super().do_GET()
+        with open(os.path.join(self.directory, "index.html"), encoding="utf-8") as page:
+            text = page.read()
+        with open(STUB, encoding="utf-8") as stub:
+            text = text.replace("<head>", "<head>\n<script>" + stub.read() + "</script>", 1)
+        body = text.encode("utf-8")
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
     def log_message(self, *_):
         pass
+
+
+class Figures:
+    """What the runs of one kind of start measured."""
+
+    def __init__(self):
+        self.times_ms = []
+        self.pss_kib = []
+        self.dirty_kib = []
+        self.processes = []
+        self.by_program = {}  # program name -> list of PSS KiB, one per run
 
 
 class Contender:
     def __init__(self, name, command):
         self.name = name
         self.command = command  # function of the run's private folder -> argv
-        self.times_ms = []
-        self.pss_kib = []
-        self.dirty_kib = []
-        self.processes = []
-        self.by_program = {}  # program name -> list of PSS KiB, one per run
+        self.figures = {kind: Figures() for kind in KINDS}
         self.failures = 0
 
 
@@ -78,38 +107,47 @@ def program_name(pid):
         return "?"
 
 
-def run_once(contender, display, settle, timeout):
-    with benchenv.PrivateHome(display) as home:
-        env = home.env()
-        argv = contender.command(home.root)
-        watch = benchenv.TitleWatch(display)
+def run_once(contender, home, figures, display, settle, timeout):
+    env = home.env()
+    argv = contender.command(home.root)
+    watch = benchenv.TitleWatch(display)
+    try:
+        start = time.monotonic()
+        process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   start_new_session=True)
         try:
-            start = time.monotonic()
-            process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                       start_new_session=True)
-            try:
-                shown = watch.wait(TITLE, start + timeout)
-                if shown is None:
-                    contender.failures += 1
-                    return
-                time.sleep(settle)
-                tree = benchenv.descendants(process.pid)
-                sizes = {pid: benchenv.memory_kib(pid) for pid in tree}
-                contender.times_ms.append((shown - start) * 1000)
-                contender.pss_kib.append(sum(pss for pss, _ in sizes.values()))
-                contender.dirty_kib.append(sum(dirty for _, dirty in sizes.values()))
-                contender.processes.append(len(tree))
-                per_program = {}
-                for pid, (pss, _) in sizes.items():
-                    name = program_name(pid)
-                    per_program[name] = per_program.get(name, 0) + pss
-                for name, size in per_program.items():
-                    contender.by_program.setdefault(name, []).append(size)
-            finally:
-                benchenv.end_tree(process)
+            shown = watch.wait(TITLE, start + timeout)
+            if shown is None:
+                contender.failures += 1
+                return
+            if figures is None:
+                return
+            time.sleep(settle)
+            tree = benchenv.descendants(process.pid)
+            sizes = {pid: benchenv.memory_kib(pid) for pid in tree}
+            figures.times_ms.append((shown - start) * 1000)
+            figures.pss_kib.append(sum(pss for pss, _ in sizes.values()))
+            figures.dirty_kib.append(sum(dirty for _, dirty in sizes.values()))
+            figures.processes.append(len(tree))
+            per_program = {}
+            for pid, (pss, _) in sizes.items():
+                name = program_name(pid)
+                per_program[name] = per_program.get(name, 0) + pss
+            for name, size in per_program.items():
+                figures.by_program.setdefault(name, []).append(size)
         finally:
-            watch.close()
+            benchenv.end_tree(process)
+    finally:
+        watch.close()
+
+
+def run_round(contender, display, settle, timeout, counted=True):
+    """A first start on a fresh HOME, then a later start on the same HOME."""
+    with benchenv.PrivateHome(display) as home:
+        for kind in KINDS:
+            figures = contender.figures[kind] if counted else None
+            run_once(contender, home, figures, display, settle, timeout)
 
 
 def median(values):
@@ -117,45 +155,61 @@ def median(values):
 
 
 def print_table(contenders, runs):
+    for kind in KINDS:
+        print()
+        print(f"{kind + ' start':18} {'start-up ms':>12} {'(min':>7} {'max)':>7} {'PSS MiB':>9} "
+              f"{'(min':>7} {'max)':>7} {'dirty MiB':>9} {'procs':>6} {'ok':>5}")
+        for c in contenders:
+            f = c.figures[kind]
+            if not f.times_ms:
+                print(f"{c.name:18} {'no successful run':>12}")
+                continue
+            mib = [k / 1024 for k in f.pss_kib]
+            print(f"{c.name:18} {median(f.times_ms):12.1f} {min(f.times_ms):7.1f} "
+                  f"{max(f.times_ms):7.1f} {median(mib):9.1f} {min(mib):7.1f} {max(mib):7.1f} "
+                  f"{median(f.dirty_kib) / 1024:9.1f} {median(f.processes):6.0f} "
+                  f"{len(f.times_ms):>2}/{runs}")
     print()
-    print(f"{'':18} {'start-up ms':>12} {'(min':>7} {'max)':>7} {'PSS MiB':>9} {'(min':>7} "
-          f"{'max)':>7} {'dirty MiB':>9} {'procs':>6} {'ok':>5}")
+    print("PSS by program at the later start (median MiB over the runs in which it was present):")
     for c in contenders:
-        if not c.times_ms:
-            print(f"{c.name:18} {'no successful run':>12}")
-            continue
-        mib = [k / 1024 for k in c.pss_kib]
-        print(f"{c.name:18} {median(c.times_ms):12.1f} {min(c.times_ms):7.1f} "
-              f"{max(c.times_ms):7.1f} {median(mib):9.1f} {min(mib):7.1f} {max(mib):7.1f} "
-              f"{median(c.dirty_kib) / 1024:9.1f} {median(c.processes):6.0f} "
-              f"{len(c.times_ms):>2}/{runs}")
-    print()
-    print("PSS by program (median MiB over the runs in which it was present):")
-    for c in contenders:
-        parts = sorted(c.by_program.items(), key=lambda item: -median(item[1]))
+        parts = sorted(c.figures["later"].by_program.items(), key=lambda item: -median(item[1]))
         text = ", ".join(f"{name} {median(sizes) / 1024:.1f}" for name, sizes in parts)
         print(f"  {c.name}: {text}")
 
 
+def ratio(a, b, field):
+    return median(getattr(a, field)) / median(getattr(b, field))
+
+
 def print_ratios(contenders, target):
-    floor = next(c for c in contenders if c.name == "bare window")
-    if not floor.times_ms:
-        return True
-    print()
+    """Ratios of zev-gc to each other contender; True when every target is met."""
+    app = next(c for c in contenders if c.name == "zev-gc")
+    # (contender, figure, target) for the figures that have one.
+    targets = {("bare window", "times_ms"): target, ("bare window", "pss_kib"): target,
+               ("chromium --app", "times_ms"): 1.0, ("chromium --app", "pss_kib"): 0.65,
+               ("chromium --app", "dirty_kib"): 1.0}
     met = True
-    for c in contenders:
-        if c is floor or not c.times_ms:
+    print()
+    for other in contenders:
+        if other is app:
             continue
-        t = median(c.times_ms) / median(floor.times_ms)
-        m = median(c.pss_kib) / median(floor.pss_kib)
-        u = median(c.dirty_kib) / median(floor.dirty_kib)
-        line = (f"{c.name} / bare window: start-up {t:.3f}x, PSS {m:.3f}x "
-                f"(private dirty {u:.3f}x)")
-        if c.name == "zev-gc":
-            ok = t <= target and m <= target
-            met = ok
-            line += f"  (target <= {target:.2f}x: {'met' if ok else 'MISSED'})"
-        print(line)
+        for kind in KINDS:
+            a, b = app.figures[kind], other.figures[kind]
+            if not a.times_ms or not b.times_ms:
+                met = False
+                continue
+            parts = []
+            for field, label in (("times_ms", "start-up"), ("pss_kib", "PSS"),
+                                 ("dirty_kib", "private dirty")):
+                value = ratio(a, b, field)
+                limit = targets.get((other.name, field))
+                if limit is None:
+                    parts.append(f"{label} {value:.3f}x")
+                    continue
+                ok = value <= limit
+                met = met and ok
+                parts.append(f"{label} {value:.3f}x (<= {limit:.2f}: {'met' if ok else 'MISSED'})")
+            print(f"zev-gc / {other.name}, {kind} start: " + ", ".join(parts))
     return met
 
 
@@ -193,14 +247,14 @@ def main():
 
     try:
         with benchenv.Xvfb() as xvfb:
-            # One start of each, not counted: the page cache then holds every binary.
+            # One round of each, not counted: the page cache then holds every binary.
             for c in contenders:
-                run_once(Contender(c.name, c.command), xvfb.display, 0.1, args.timeout)
+                run_round(c, xvfb.display, 0.1, args.timeout, counted=False)
             for round_number in range(args.runs):
                 # Rotate the order so that no contender always follows the same one.
                 shift = round_number % len(contenders)
                 for c in contenders[shift:] + contenders[:shift]:
-                    run_once(c, xvfb.display, args.settle, args.timeout)
+                    run_round(c, xvfb.display, args.settle, args.timeout)
                 print(f"round {round_number + 1}/{args.runs} done", file=sys.stderr, flush=True)
     finally:
         if server:
