@@ -40,7 +40,7 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         reply = server.route(self.path)
         if reply.delay:
             time.sleep(reply.delay)
-        body = reply.body.encode("utf-8")
+        body = reply.body if isinstance(reply.body, bytes) else reply.body.encode("utf-8")
         self.send_response(reply.status)
         self.send_header("Content-Type", reply.content_type)
         self.send_header("Content-Length", str(len(body)))
