@@ -314,8 +314,9 @@ TEST(EmbeddedTable, ServesTheChooserPageForThePageAndUnknownPaths) {
     EXPECT_EQ(page->content_type, "text/html; charset=utf-8");
     EXPECT_NE(page->content.find("<meta charset=\"utf-8\">"), std::string::npos);
     EXPECT_NE(page->content.find("<html lang=\"pt-BR\">"), std::string::npos);
-    EXPECT_NE(page->content.find("<title>ZEV GC</title>"), std::string::npos);
-    EXPECT_NE(page->content.find("src=\"marcas/logo-gc.png\""), std::string::npos);
+    // The page starts as "ZEV" and takes its product title and logo once the host answers.
+    EXPECT_NE(page->content.find("<title>ZEV</title>"), std::string::npos);
+    EXPECT_NE(page->content.find("\"marcas/logo-\" + "), std::string::npos);
     for (const char* request :
          {"", "/", "/index.html?escolher=1", "/index", "/marcas/logo-mam.png"}) {
         const auto served = zev::serve_embedded(zev::embedded_table(), request);
