@@ -1,6 +1,7 @@
 """Fixtures of the packaging tests: the source and build folders, the project's version, and
 the app installed into temporary trees, by `cmake --install` and from the Debian package."""
 
+import configparser
 import os
 import subprocess
 from pathlib import Path
@@ -40,6 +41,23 @@ def run(*args, **kwargs):
                           **kwargs)
     assert done.returncode == 0, f"{args[0]} failed ({done.returncode}): {done.stderr}"
     return done.stdout
+
+
+def desktop_entry(path):
+    """The [Desktop Entry] group of a desktop file, keys as written."""
+    parser = configparser.ConfigParser(interpolation=None)
+    parser.optionxform = str
+    parser.read(path, encoding="utf-8")
+    return parser["Desktop Entry"]
+
+
+def ico_images(path):
+    """(width, height, bit depth) of each image of an icon file, as icotool lists them."""
+    images = []
+    for line in run("icotool", "--list", path).splitlines():
+        fields = dict(f.lstrip("-").split("=", 1) for f in line.split() if "=" in f)
+        images.append((int(fields["width"]), int(fields["height"]), int(fields["bit-depth"])))
+    return images
 
 
 @pytest.fixture(scope="session")

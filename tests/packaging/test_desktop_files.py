@@ -1,13 +1,12 @@
 """The desktop entry and the AppStream metainfo: valid for the Debian tools (offline), and
 telling the same story as the app, the package and each other."""
 
-import configparser
 import xml.etree.ElementTree as ET
 
 import pytest
 from PIL import Image
 
-from conftest import APP_ID, run
+from conftest import APP_ID, desktop_entry, run
 
 
 @pytest.fixture(scope="module")
@@ -34,10 +33,7 @@ def test_the_installed_tree_is_valid(unpacked_deb):
 
 
 def test_desktop_entry(desktop_file):
-    parser = configparser.ConfigParser(interpolation=None)
-    parser.optionxform = str
-    parser.read(desktop_file, encoding="utf-8")
-    entry = parser["Desktop Entry"]
+    entry = desktop_entry(desktop_file)
     assert {k: entry[k] for k in ("Type", "Name", "Exec", "Icon", "Terminal")} == {
         "Type": "Application", "Name": "ZEV GC", "Exec": "zev-gc", "Icon": APP_ID,
         "Terminal": "false"}

@@ -6,7 +6,7 @@ import re
 import pytest
 from PIL import Image
 
-from conftest import APP_ID, run
+from conftest import APP_ID, ico_images, run
 
 APP_PNGS = {"32x32.png": 32, "128x128.png": 128, "128x128@2x.png": 256}
 ICO_SIZES = [16, 24, 32, 48, 64, 256]
@@ -35,11 +35,8 @@ def test_hicolor_icons(source_dir, size):
 
 
 def test_ico_holds_32_bit_images_of_every_size(source_dir):
-    listed = run("icotool", "--list", source_dir / "app" / "icons-gc" / "icon.ico").split()
-    widths = [int(f.split("=")[1]) for f in listed if f.startswith("--width=")]
-    heights = [int(f.split("=")[1]) for f in listed if f.startswith("--height=")]
-    depths = {f for f in listed if f.startswith("--bit-depth=")}
-    assert widths == heights == ICO_SIZES and depths == {"--bit-depth=32"}
+    images = ico_images(source_dir / "app" / "icons-gc" / "icon.ico")
+    assert images == [(n, n, 32) for n in ICO_SIZES]
 
 
 def test_icns_holds_32_bit_images(source_dir):

@@ -2,14 +2,13 @@
 files in the standard places, and the installed app started from there with its icon on the
 window and its probe module found."""
 
-import configparser
 import contextlib
 
 import pytest
 from PIL import Image
 from Xlib import Xatom, display
 
-from conftest import APP_ID
+from conftest import APP_ID, desktop_entry
 from harness.app import (LOCAL_PAGE, LOCAL_TITLE, Sandbox, WebDriverService, launched_by_driver,
                          new_session, quit_quietly)
 from harness.page import Page
@@ -39,13 +38,6 @@ def test_files_are_in_the_standard_places(prefix):
     for name in INSTALLED:
         mode = (prefix / name).stat().st_mode & 0o777
         assert mode == (0o755 if name in EXECUTABLES else 0o644), name
-
-
-def desktop_entry(prefix):
-    parser = configparser.ConfigParser(interpolation=None)
-    parser.optionxform = str
-    parser.read(prefix / "share" / "applications" / f"{APP_ID}.desktop", encoding="utf-8")
-    return parser["Desktop Entry"]
 
 
 def window_icons(display_name, wid):
@@ -107,7 +99,8 @@ def test_installed_app_shows_its_icon_and_loads_its_probe(prefix, xdisplay, tmp_
                              what="the main window")[0]
             wm_class, icons = window_icons(xdisplay, wid)
 
-            assert wm_class[1] == desktop_entry(prefix)["StartupWMClass"]
+            desktop_file = prefix / "share" / "applications" / f"{APP_ID}.desktop"
+            assert wm_class[1] == desktop_entry(desktop_file)["StartupWMClass"]
             assert (16, 16) in icons and (128, 128) in icons, sorted(icons)
             for size in (16, 32):
                 drawn = prefix / f"share/icons/hicolor/{size}x{size}/apps/{APP_ID}.png"

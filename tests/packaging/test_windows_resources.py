@@ -8,7 +8,7 @@ import xml.etree.ElementTree as ET
 
 import pytest
 
-from conftest import run
+from conftest import ico_images, run
 
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 VOS__WINDOWS32, VFT_APP = 0x4, 0x1
@@ -116,10 +116,7 @@ def test_icon_group_32512(exe, tmp_path):
     ico = tmp_path / "taken.ico"
     run("wrestool", "--extract", f"--type={RT_GROUP_ICON}", "--name=32512", "--output", ico,
         exe)
-    listed = run("icotool", "--list", ico).split()
-    widths = [int(f.split("=")[1]) for f in listed if f.startswith("--width=")]
-    depths = {f for f in listed if f.startswith("--bit-depth=")}
-    assert widths == ICON_SIZES and depths == {"--bit-depth=32"}
+    assert ico_images(ico) == [(n, n, 32) for n in ICON_SIZES]
 
 
 def test_manifest_asks_for_common_controls_6(exe):
