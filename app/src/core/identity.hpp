@@ -3,11 +3,12 @@
 
 #include <string_view>
 
+#include "core/version.hpp"  // kVersion, configured by CMake
+
 namespace zev {
 
 inline constexpr std::string_view kAppId = "com.orvanto.gc";
 inline constexpr std::string_view kProductName = "ZEV GC";
-inline constexpr std::string_view kVersion = "0.1.0";
 inline constexpr std::string_view kRoleKey = "gc";
 inline constexpr std::string_view kDescription =
     "Aplicativo ZEV: a tela dos servidores ZEV (Playout, Ingest, GC, MAM) fora do navegador";

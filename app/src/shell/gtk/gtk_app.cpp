@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/identity.hpp"
+#include "shell/gtk/app_icon.hpp"
 #include "shell/gtk/local_scheme.hpp"
 
 namespace zev::shell::gtk {
@@ -33,6 +34,7 @@ std::string scripts_key(const std::vector<UserScript>& scripts) {
 Result<std::unique_ptr<RunnableApp>> GtkShellApp::create(const Configuration& configuration,
                                                          const Builder& builder) {
     if (!gtk_init_check()) return Error{"cannot open the display"};
+    install_app_icon(configuration.app_id);
     return std::unique_ptr<RunnableApp>(new GtkShellApp(configuration, builder));
 }
 
