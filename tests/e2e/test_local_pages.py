@@ -4,6 +4,7 @@ and the role logos are real images (there is none for mam)."""
 import pytest
 
 from harness.app import LOCAL_ORIGIN, LOCAL_PAGE, LOCAL_TITLE
+from harness.xserver import wait_until
 
 CHOOSER_ADDRESSES = ["", "/", "/index.html", "/index.html?escolher=1", "/index",
                      "/marcas/logo-mam.png", "/nao/existe.html", "/index.html/"]
@@ -12,7 +13,8 @@ CHOOSER_ADDRESSES = ["", "/", "/index.html", "/index.html?escolher=1", "/index",
 @pytest.mark.parametrize("path", CHOOSER_ADDRESSES)
 def test_every_page_address_serves_the_chooser_page(shared_page, path):
     shared_page.go(LOCAL_ORIGIN + path)
-    assert shared_page.driver.title == LOCAL_TITLE
+    # The chooser takes its product title once the host has answered.
+    wait_until(lambda: shared_page.driver.title == LOCAL_TITLE, 10, what="the chooser's title")
     assert shared_page.script("return document.contentType") == "text/html"
 
 
