@@ -1,5 +1,6 @@
 """The initialization script on server pages: scripted openings and clicks on links with a
-named target become new-window requests; everything else is left to the web view.
+named target become new-window requests; everything else is left to the web view. Requests for
+different paths get windows of their own (the routing itself: test_popups.py).
 
 Clicks are real X pointer clicks (xdotool) at the link's position on the screen.
 """
@@ -45,9 +46,11 @@ LINKS_PAGE = """<!doctype html><title>Links</title>
 
 @pytest.fixture
 def site(servers):
+    # One page per scripted opening, so that each one gets a window of its own path.
     return servers.http({
         "/links.html": Reply(body=LINKS_PAGE),
         "/destino.html": Reply(body="<title>Destino</title>"),
+        **{f"/destino{i}.html": Reply(body="<title>Destino</title>") for i in range(8)},
     })
 
 
@@ -74,10 +77,10 @@ def test_every_scripted_opening_becomes_a_new_window(page, site):
     links = open_links(page, site)
     opened = page.script("""
         return arguments[0].map((alvo, i) =>
-            window.open('/destino.html?aberta=' + i, alvo) !== null);""", TARGETS)
+            window.open('/destino' + i + '.html?aberta=1', alvo) !== null);""", TARGETS)
     assert opened == [True] * len(TARGETS)
 
-    expected = sorted((site.url(f"/destino.html?aberta={i}"), "") for i in range(len(TARGETS)))
+    expected = sorted((site.url(f"/destino{i}.html?aberta=1"), "") for i in range(len(TARGETS)))
     assert new_window_locations(page, len(TARGETS)) == expected
     assert page.location() == links
 
@@ -180,12 +183,16 @@ def test_link_clicks(page, site, screen, sandbox, element, button, modifiers, op
     assert page.location() == links
 
 
-def test_each_click_on_a_named_link_opens_another_window(page, site, screen, sandbox):
+def test_a_second_click_on_a_named_link_goes_to_the_window_of_the_first(page, site, screen,
+                                                                        sandbox):
     open_links(page, site)
     click_link(page, screen, sandbox.env(), "nomeado")
-    page.wait_handles(2)
+    (popup,) = page.wait_handles(2)[1:]
+    page.in_window(popup, lambda: page.script("window.marca = 1"))
     # The new window covers the first one; bring the first one back on top.
     (window,) = screen.windows_named("Links")
     screen.raise_(window)
     click_link(page, screen, sandbox.env(), "nomeado")
-    assert new_window_locations(page, 2) == [(site.url("/destino.html?via=nomeado"), "")] * 2
+    wait_until(lambda: page.in_window(popup, lambda: page.script("return window.marca")) is None,
+               10, what="the window to load the link again")
+    assert new_window_locations(page, 1) == [(site.url("/destino.html?via=nomeado"), "")]

@@ -2,6 +2,7 @@
 
 #include "shell/gtk/gtk_app.hpp"
 #include "shell/gtk/local_scheme.hpp"
+#include "shell/gtk/placement.hpp"
 
 namespace zev::shell::gtk {
 
@@ -52,6 +53,8 @@ void GtkShellWindow::connect_signals() {
     g_signal_connect(view_.get(), "create", G_CALLBACK(on_create), this);
     g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_.get(), "close", G_CALLBACK(on_view_close), this);
+    if (description_.requested_position && description_.opener)
+        g_signal_connect(view_.get(), "ready-to-show", G_CALLBACK(on_ready_to_show), this);
     g_signal_connect(window_, "map", G_CALLBACK(on_map), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
 }
@@ -146,8 +149,19 @@ void GtkShellWindow::on_view_close(WebKitWebView*, gpointer data) {
     static_cast<GtkShellWindow*>(data)->close();
 }
 
+void GtkShellWindow::on_ready_to_show(WebKitWebView* view, gpointer data) {
+    // The features of the page's request are known by now; only their position is used.
+    GdkRectangle geometry{};
+    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &geometry);
+    // The engine reports an absent position as 0, 0, like a request for the corner itself.
+    if (geometry.x || geometry.y)
+        move_window(static_cast<GtkShellWindow*>(data)->window_,
+                    Point{1.0 * geometry.x, 1.0 * geometry.y});
+}
+
 void GtkShellWindow::on_map(GtkWidget*, gpointer data) {
     auto* self = static_cast<GtkShellWindow*>(data);
+    if (self->description_.position) move_window(self->window_, *self->description_.position);
     g_idle_add_full(
         G_PRIORITY_DEFAULT_IDLE,
         [](gpointer weak_data) -> gboolean {

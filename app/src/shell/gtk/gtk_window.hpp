@@ -55,6 +55,7 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
     static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer self);
     static void on_view_close(WebKitWebView* view, gpointer self);
+    static void on_ready_to_show(WebKitWebView* view, gpointer self);
     static void on_map(GtkWidget* widget, gpointer self);
     static void on_destroy(GtkWidget* widget, gpointer self);
 
