@@ -53,7 +53,7 @@ void GtkShellWindow::connect_signals() {
     g_signal_connect(view_.get(), "create", G_CALLBACK(on_create), this);
     g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_.get(), "close", G_CALLBACK(on_view_close), this);
-    if (description_.requested_position && description_.opener)
+    if (description_.opener)
         g_signal_connect(view_.get(), "ready-to-show", G_CALLBACK(on_ready_to_show), this);
     g_signal_connect(window_, "map", G_CALLBACK(on_map), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
@@ -150,13 +150,26 @@ void GtkShellWindow::on_view_close(WebKitWebView*, gpointer data) {
 }
 
 void GtkShellWindow::on_ready_to_show(WebKitWebView* view, gpointer data) {
-    // The features of the page's request are known by now; only their position is used.
+    auto* self = static_cast<GtkShellWindow*>(data);
+    // A driven (automation) engine has resized the window to the page's requested size by now.
+    self->restore_inner_size();
+    if (!self->description_.requested_position) return;
     GdkRectangle geometry{};
     webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &geometry);
     // The engine reports an absent position as 0, 0, like a request for the corner itself.
     if (geometry.x || geometry.y)
-        move_window(static_cast<GtkShellWindow*>(data)->window_,
-                    Point{1.0 * geometry.x, 1.0 * geometry.y});
+        move_window(self->window_, Point{1.0 * geometry.x, 1.0 * geometry.y});
+}
+
+void GtkShellWindow::restore_inner_size() {
+    const auto& size = description_.inner_size;
+    GtkWidget* window = GTK_WIDGET(window_);
+    GtkWidget* view = GTK_WIDGET(view_.get());
+    if (!size || !gtk_widget_get_width(view)) return;  // not laid out yet: the request holds
+    // What the window adds around the view (the menu bar) stays as it is.
+    gtk_window_set_default_size(
+        window_, logical(size->width) + gtk_widget_get_width(window) - gtk_widget_get_width(view),
+        logical(size->height) + gtk_widget_get_height(window) - gtk_widget_get_height(view));
 }
 
 void GtkShellWindow::on_map(GtkWidget*, gpointer data) {

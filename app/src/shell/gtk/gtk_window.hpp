@@ -49,6 +49,8 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
     void attach(WebKitWebView* view);
     void connect_signals();
     void disconnect_signals();
+    // Gives the view its inner size again, after the engine resized the window.
+    void restore_inner_size();
 
     static void on_title(WebKitWebView* view, GParamSpec*, gpointer self);
     static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
