@@ -2,6 +2,7 @@
 
 #include "shell/gtk/gtk_app.hpp"
 #include "shell/gtk/local_scheme.hpp"
+#include "shell/gtk/menu_bar.hpp"
 #include "shell/gtk/placement.hpp"
 
 namespace zev::shell::gtk {
@@ -39,6 +40,10 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     window_ = GTK_WINDOW(gtk_application_window_new(app_.gtk_application()));
     gtk_window_set_title(window_, description_.title.c_str());
     gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), app_.has_menubar());
+    if (app_.has_menubar()) {
+        add_window_actions(GTK_APPLICATION_WINDOW(window_), &app_.configuration());
+        add_shortcuts(GTK_WIDGET(window_), app_.menu());
+    }
     if (description_.inner_size) {
         gtk_widget_set_size_request(GTK_WIDGET(view_.get()),
                                     logical(description_.inner_size->width),
