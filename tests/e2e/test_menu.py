@@ -32,12 +32,16 @@ TROCAR, RECARREGAR = 0, 1
 PASTE_ROW = 4
 ABOUT_ROW = 0
 EXIT_ROW = 1
+CLOSE_ROW = 2  # in "Window"
 
 PAGE = """<title>{title}</title>
 <input id="a" value=""> <input id="b" value="dois">
 <script>
   window.teclas = [];
-  addEventListener("keydown", (e) => teclas.push([e.ctrlKey, e.shiftKey, e.key]));
+  addEventListener("keydown", (e) => {
+    teclas.push([e.ctrlKey, e.shiftKey, e.key]);
+    if (window.prender && e.ctrlKey && e.key === "r") e.preventDefault();
+  });
   document.title = location.pathname + location.search;
 </script>"""
 
@@ -61,7 +65,7 @@ def test_the_menu_bar_reads_file_edit_window_help_servidor(zev_gc, sandbox, sess
 
 @pytest.fixture
 def site(servers):
-    return servers.http({p: Reply(body=PAGE.format(title=p)) for p in ("/tela", "/popup")})
+    return servers.http({p: Reply(body=PAGE.replace("{title}", p)) for p in ("/tela", "/popup")})
 
 
 def window_named(screen, title):
@@ -232,3 +236,24 @@ def test_paste_and_about_by_pointer(page, site, screen, sandbox):
 
     bar.choose(main, height, HELP, ABOUT_ROW)
     window_named(screen, "About ZEV GC")
+
+
+def test_a_shortcut_the_page_takes_stays_the_pages(page, site, screen, sandbox):
+    page.go(site.url("/tela"))
+    main = window_named(screen, "/tela")
+    page.script("window.prender = true")
+    mark(page)
+    keys(screen, sandbox.env(), main, "ctrl+r")
+    wait_until(lambda: shortcuts_seen(page) == [[True, False, "r"]], 5, what="the key")
+    page.driver.execute_async_script("setTimeout(arguments[0], 500)")
+    assert marked(page)
+
+
+def test_close_from_a_pop_ups_menu_closes_that_window_only(page, two_windows, screen, sandbox):
+    main, popup, popup_window = two_windows
+    bar = MenuBar(screen, sandbox.env(), click)
+    height = page.in_window(popup, lambda: bar_height(page, screen, popup_window))
+    bar.choose(popup_window, height, WINDOW, CLOSE_ROW)
+    page.wait_handles(1)
+    assert screen.toplevels() == [main]
+    assert marked(page)
