@@ -244,9 +244,10 @@ def test_a_shortcut_the_page_takes_stays_the_pages(page, site, screen, sandbox):
     page.script("window.prender = true")
     mark(page)
     keys(screen, sandbox.env(), main, "ctrl+r")
-    wait_until(lambda: shortcuts_seen(page) == [[True, False, "r"]], 5, what="the key")
+    wait_until(lambda: shortcuts_seen(page), 10, what="the key to reach the page")
     page.driver.execute_async_script("setTimeout(arguments[0], 500)")
     assert marked(page)
+    assert shortcuts_seen(page) == [[True, False, "r"]]
 
 
 def test_close_from_a_pop_ups_menu_closes_that_window_only(page, two_windows, screen, sandbox):

@@ -9,8 +9,9 @@ import time
 
 import pytest
 
+from harness.pointer import click_element
 from harness.servers import Reply
-from harness.xserver import click, move_pointer, wait_until
+from harness.xserver import wait_until
 
 LINKS_PAGE = """<!doctype html><title>Links</title>
 <style>a, span { display: block; margin: 6px; padding: 6px; font: 18px sans-serif; }</style>
@@ -96,21 +97,8 @@ def test_the_script_runs_again_after_a_reload_and_defines_no_names(page, site):
 
 
 def click_link(page, screen, env, element_id, button=1, modifiers=()):
-    """Clicks the middle of the element with a real X pointer event."""
     (window,) = screen.windows_named("Links")
-    wx, wy, ww, wh = screen.geometry(window)
-    iw, ih = page.viewport()
-    # The web view fills the bottom of the window, below the menu bar.
-    left, top = wx + ww - iw, wy + wh - ih
-    rect = page.script("const r = document.getElementById(arguments[0]).getBoundingClientRect();"
-                       "return [r.x + r.width / 2, r.y + r.height / 2]", element_id)
-    x, y = round(left + rect[0]), round(top + rect[1])
-    page.script("window.ponteiro = null")
-    move_pointer(env, x, y)
-    seen = wait_until(lambda: page.script("return window.ponteiro"), 15,
-                      what="the pointer to reach the page")
-    assert abs(seen[0] - rect[0]) <= 1 and abs(seen[1] - rect[1]) <= 1, (seen, rect)
-    click(env, x, y, button=button, modifiers=modifiers)
+    click_element(page, screen, env, window, element_id, button, modifiers)
 
 
 # (element, button, modifier keys, opens a new window)

@@ -3,8 +3,9 @@ the requested address), reused by navigating it; otherwise a new window of 1600 
 
 import pytest
 
+from harness.pointer import click_element
 from harness.servers import Reply
-from harness.xserver import click, wait_until
+from harness.xserver import wait_until
 
 # Each page is titled by its path and query, so that its X window can be told apart.
 TITLED = "<title>{}</title><script>document.title = location.pathname + location.search;" \
@@ -140,15 +141,8 @@ def test_popups_of_popups_and_a_scriptable_window_object(page, sites):
 
 def click_link(page, screen, env, title, element_id):
     window = x_window(screen, title)
-    wx, wy, ww, wh = screen.geometry(window)
-    iw, ih = page.viewport()
-    left, top = wx + ww - iw, wy + wh - ih
-    rect = page.script("const r = document.getElementById(arguments[0]).getBoundingClientRect();"
-                       "return [r.x + r.width / 2, r.y + r.height / 2]", element_id)
-    x, y = round(left + rect[0]), round(top + rect[1])
     screen.raise_(window)
-    page.script("window.ponteiro = null")
-    click(env, x, y)
+    click_element(page, screen, env, window, element_id)
 
 
 def test_blank_and_named_links_from_a_server_page(page, sites, screen, sandbox):

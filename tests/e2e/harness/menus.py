@@ -113,6 +113,28 @@ def label_rows(screen, wid, gap=4):
             for top, bottom in _runs([any(_dark(p) for p in row) for row in rows], gap)]
 
 
+def _painted(screen, wid):
+    """Whether a (light) menu has been drawn: most of its pixels are light."""
+    _, _, width, height = screen.geometry(wid)
+    edge = 8  # inside the rounded border
+    inside = pixels(screen, wid, edge, edge, width - 2 * edge, height - 2 * edge)
+    light = [not _dark(p) for row in inside for p in row]
+    return sum(light) > 0.8 * len(light)
+
+
+def _settled(read, what, timeout=5):
+    """read() once it gives the same non-empty value twice in a row, 0.1 s apart."""
+    last = []
+
+    def same():
+        now = read()
+        settled = now and now == last[-1:][0] if last else False
+        last.append(now)
+        return settled and now
+
+    return wait_until(same, timeout, interval=0.1, what=what)
+
+
 class MenuBar:
     """Opens a window's menus and chooses their items with real pointer clicks."""
 
@@ -129,11 +151,14 @@ class MenuBar:
     def choose(self, wid, bar_height, submenu, row):
         """Clicks the submenu's title (by its place in the bar) and then its row-th item."""
         before = set(self.screen.toplevels())
-        self.click(self.env, *self.titles(wid, bar_height)[submenu])
+        titles = _settled(lambda: self.titles(wid, bar_height), "the menu bar's titles")
+        self.click(self.env, *titles[submenu])
         popup = wait_until(lambda: [w for w in self.screen.toplevels() if w not in before],
                            5, what="the menu to open")[-1]
-        wait_until(lambda: label_rows(self.screen, popup), 5, what="the menu's items")
+        wait_until(lambda: _painted(self.screen, popup), 5, what="the menu to be drawn")
+        rows = _settled(lambda: label_rows(self.screen, popup), "the menu's items")
+        assert row < len(rows), f"the menu shows {len(rows)} lines of text"
         px, py, pw, _ = self.screen.geometry(popup)
-        top, bottom = label_rows(self.screen, popup)[row]
+        top, bottom = rows[row]
         self.click(self.env, px + pw // 2, py + (top + bottom) // 2)
         wait_until(lambda: popup not in self.screen.toplevels(), 5, what="the menu to close")
