@@ -50,7 +50,8 @@ def x_window(screen, title):
     return wait_until(lambda: screen.windows_named(title), 10, what=f"a window named {title!r}")[0]
 
 
-def test_same_path_reuses_the_window_whatever_the_query_and_the_server(page, sites, screen):
+def test_same_path_reuses_the_window_whatever_the_query_and_the_server(page, sites, screen,
+                                                                        title_watcher):
     a, b = sites
     page.go(a.url("/"))
     assert open_from(page, "/x?y=1")
@@ -58,6 +59,7 @@ def test_same_path_reuses_the_window_whatever_the_query_and_the_server(page, sit
     wait_location_in(page, jx, a.url("/x?y=1"))
     assert page.in_window(jx, page.viewport) == (1600, 950)
     window = x_window(screen, "/x?y=1")
+    assert title_watcher.names(window)[0] == "ZEV", title_watcher.names(window)
 
     assert open_from(page, "/y")  # covers jx and takes the focus
     x_window(screen, "/y")
@@ -162,3 +164,19 @@ def test_blank_and_named_links_from_a_server_page(page, sites, screen, sandbox):
     handles = page.wait_handles(3)
     (jy,) = [h for h in handles if h not in (page.main, jx)]
     wait_location_in(page, jy, a.url("/y?via=nomeado"))
+
+
+def test_a_minimised_window_is_navigated_and_stays_minimised(page, sites, screen):
+    a, _ = sites
+    page.go(a.url("/"))
+    assert open_from(page, "/x?n=1")
+    (jx,) = page.wait_handles(2)[1:]
+    window = x_window(screen, "/x?n=1")
+    screen.minimize(window)
+    wait_until(lambda: not screen.mapped(window), 5, what="the window to be minimised")
+
+    assert not open_from(page, "/x?n=2")
+    wait_location_in(page, jx, a.url("/x?n=2"))
+    page.driver.execute_async_script("setTimeout(arguments[0], 500)")
+    assert not screen.mapped(window)
+    assert len(page.handles()) == 2
