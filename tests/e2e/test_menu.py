@@ -202,13 +202,20 @@ def field(page, element_id):
                        "return [f.value, f.selectionStart, f.selectionEnd]", element_id)
 
 
-def test_editing_shortcuts_act_once_with_the_page_first(page, site, screen, sandbox):
+def copied_into_the_clipboard(page, site, screen, env):
+    """A server page in the main window with "dois" copied from field b (by Ctrl+C, which the
+    engine handles) and field a focused; returns the main window."""
     page.go(site.url("/tela"))
     main = window_named(screen, "/tela")
-    env = sandbox.env()
     page.script("document.getElementById('b').select()")
     keys(screen, env, main, "ctrl+c")
     page.script("document.getElementById('a').focus()")
+    return main
+
+
+def test_editing_shortcuts_act_once_with_the_page_first(page, site, screen, sandbox):
+    env = sandbox.env()
+    main = copied_into_the_clipboard(page, site, screen, env)
     keys(screen, env, main, "u", "m", "ctrl+v")
     assert field(page, "a")[0] == "umdois"
     keys(screen, env, main, "ctrl+z")
@@ -223,12 +230,8 @@ def test_editing_shortcuts_act_once_with_the_page_first(page, site, screen, sand
 
 
 def test_paste_and_about_by_pointer(page, site, screen, sandbox):
-    page.go(site.url("/tela"))
-    main = window_named(screen, "/tela")
     env = sandbox.env()
-    page.script("document.getElementById('b').select()")
-    keys(screen, env, main, "ctrl+c")
-    page.script("document.getElementById('a').focus()")
+    main = copied_into_the_clipboard(page, site, screen, env)
     bar = MenuBar(screen, env, click)
     height = bar_height(page, screen, main)
     bar.choose(main, height, EDIT, PASTE_ROW)

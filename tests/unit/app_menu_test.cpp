@@ -91,15 +91,20 @@ const EventCase kEvents[] = {
     {"close", {}},
 };
 
+// A pop-up "jx" (windows[0]) and the main window (windows[1]).
+void open_popup_and_main(FakeApp& app) {
+    for (std::string_view label : {std::string_view("jx"), kMainLabel}) {
+        shell::WindowDescription description;
+        description.label = label;
+        app.create_window(description);
+    }
+}
+
 TEST(AppMenu, EventsActOnTheMainWindowOnlyAndNeverRaiseIt) {
     for (const EventCase& c : kEvents) {
         SCOPED_TRACE(c.id);
         FakeApp app;
-        shell::WindowDescription main, popup;
-        main.label = kMainLabel;
-        popup.label = "jx";
-        app.create_window(popup);
-        app.create_window(main);
+        open_popup_and_main(app);
         host::on_menu_event(app, c.id);
         EXPECT_EQ(app.windows[1]->calls, c.main_calls);
         EXPECT_TRUE(app.windows[0]->calls.empty());
@@ -108,11 +113,7 @@ TEST(AppMenu, EventsActOnTheMainWindowOnlyAndNeverRaiseIt) {
 
 TEST(AppMenu, EventsWithoutAWorkingMainWindowDoNothing) {
     FakeApp app;
-    shell::WindowDescription main, popup;
-    main.label = kMainLabel;
-    popup.label = "jx";
-    app.create_window(popup);
-    app.create_window(main);
+    open_popup_and_main(app);
     app.windows[1]->fail = true;  // its web view has gone: the failure is ignored
     host::on_menu_event(app, host::kRecarregar);
     EXPECT_EQ(app.windows[1]->calls.size(), 1u);

@@ -124,13 +124,13 @@ def _painted(screen, wid):
 
 def _settled(read, what, timeout=5):
     """read() once it gives the same non-empty value twice in a row, 0.1 s apart."""
-    last = []
+    previous = [None]
 
     def same():
         now = read()
-        settled = now and now == last[-1:][0] if last else False
-        last.append(now)
-        return settled and now
+        settled = bool(now) and now == previous[0]
+        previous[0] = now
+        return now if settled else None
 
     return wait_until(same, timeout, interval=0.1, what=what)
 
@@ -156,8 +156,12 @@ class MenuBar:
         popup = wait_until(lambda: [w for w in self.screen.toplevels() if w not in before],
                            5, what="the menu to open")[-1]
         wait_until(lambda: _painted(self.screen, popup), 5, what="the menu to be drawn")
-        rows = _settled(lambda: label_rows(self.screen, popup), "the menu's items")
-        assert row < len(rows), f"the menu shows {len(rows)} lines of text"
+        def lines():
+            # A menu drawn in parts under load shows fewer lines at first.
+            found = label_rows(self.screen, popup)
+            return found if len(found) > row else None
+
+        rows = _settled(lines, f"the menu to show line {row}")
         px, py, pw, _ = self.screen.geometry(popup)
         top, bottom = rows[row]
         self.click(self.env, px + pw // 2, py + (top + bottom) // 2)
