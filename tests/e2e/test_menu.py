@@ -213,17 +213,26 @@ def copied_into_the_clipboard(page, site, screen, env):
     return main
 
 
+def settles_at(page, expected):
+    """Field a reaches the expected [value, selection start, selection end] and stays there
+    (a key acting twice would go further)."""
+    wait_until(lambda: field(page, "a") == expected, 5, what=f"field a to be {expected}")
+    page.driver.execute_async_script("setTimeout(arguments[0], 300)")
+    assert field(page, "a") == expected
+
+
 def test_editing_shortcuts_act_once_with_the_page_first(page, site, screen, sandbox):
     env = sandbox.env()
     main = copied_into_the_clipboard(page, site, screen, env)
+    # Typing, then pasting: two steps that undo one by one.
     keys(screen, env, main, "u", "m", "ctrl+v")
-    assert field(page, "a")[0] == "umdois"
+    settles_at(page, ["umdois", 6, 6])
     keys(screen, env, main, "ctrl+z")
-    assert field(page, "a")[0] == "um"
+    settles_at(page, ["um", 2, 2])
     keys(screen, env, main, "ctrl+y")
-    assert field(page, "a")[0] == "umdois"
+    settles_at(page, ["umdois", 6, 6])
     keys(screen, env, main, "ctrl+a")
-    assert field(page, "a") == ["umdois", 0, 6]
+    settles_at(page, ["umdois", 0, 6])
     assert shortcuts_seen(page) == [
         [True, False, "c"], [True, False, "v"], [True, False, "z"], [True, False, "y"],
         [True, False, "a"]]
