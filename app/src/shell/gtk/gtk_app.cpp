@@ -121,6 +121,7 @@ void GtkShellApp::exit(int status) {
 void GtkShellApp::set_menu(Menu menu) {
     menu_ = std::move(menu);
     menu_model_ = menu_model(menu_);
+    shortcuts_ = menu_shortcuts(menu_);
 }
 
 int GtkShellApp::run(std::function<void()> on_ready) {

@@ -31,7 +31,7 @@ class GtkShellApp : public RunnableApp {
 
     GtkApplication* gtk_application() const { return application_.get(); }
     bool has_menubar() const { return !menu_.submenus.empty(); }
-    const Menu& menu() const { return menu_; }
+    GListModel* shortcuts() const { return shortcuts_.get(); }
     const Configuration& configuration() const { return configuration_; }
     void forget(GtkShellWindow* window);
 
@@ -56,6 +56,7 @@ class GtkShellApp : public RunnableApp {
     BridgeTarget bridge_;
     Menu menu_;
     GObjectPtr<GMenuModel> menu_model_;
+    GObjectPtr<GListModel> shortcuts_;
     std::function<void(std::string_view)> on_menu_item_;
     std::function<void()> on_quit_item_;
     GObjectPtr<GtkApplication> application_;

@@ -42,7 +42,7 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), app_.has_menubar());
     if (app_.has_menubar()) {
         add_window_actions(GTK_APPLICATION_WINDOW(window_), &app_.configuration());
-        add_shortcuts(GTK_WIDGET(window_), app_.menu());
+        add_shortcuts(GTK_WIDGET(window_), app_.shortcuts());
     }
     if (description_.inner_size) {
         gtk_widget_set_size_request(GTK_WIDGET(view_.get()),

@@ -201,9 +201,8 @@ void add_window_actions(GtkApplicationWindow* window, const Configuration* confi
                                     G_N_ELEMENTS(kWindowActions), window);
 }
 
-void add_shortcuts(GtkWidget* window, const Menu& menu) {
-    GtkEventController* controller = gtk_shortcut_controller_new();
-    gtk_event_controller_set_propagation_phase(controller, GTK_PHASE_BUBBLE);
+GObjectPtr<GListModel> menu_shortcuts(const Menu& menu) {
+    GListStore* store = g_list_store_new(GTK_TYPE_SHORTCUT);
     for (const Submenu& submenu : menu.submenus) {
         for (const MenuItem& item : submenu.items) {
             const std::string accel = item.shortcut ? accelerator(*item.shortcut) : "";
@@ -213,9 +212,16 @@ void add_shortcuts(GtkWidget* window, const Menu& menu) {
                                  gtk_named_action_new(action_name(item.action)));
             if (GVariant* target = action_target(item))
                 gtk_shortcut_set_arguments(shortcut, target);
-            gtk_shortcut_controller_add_shortcut(GTK_SHORTCUT_CONTROLLER(controller), shortcut);
+            g_list_store_append(store, shortcut);
+            g_object_unref(shortcut);
         }
     }
+    return GObjectPtr<GListModel>::adopt(G_LIST_MODEL(store));
+}
+
+void add_shortcuts(GtkWidget* window, GListModel* shortcuts) {
+    GtkEventController* controller = gtk_shortcut_controller_new_for_model(shortcuts);
+    gtk_event_controller_set_propagation_phase(controller, GTK_PHASE_BUBBLE);
     gtk_widget_add_controller(window, controller);
 }
 

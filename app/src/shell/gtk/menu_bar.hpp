@@ -29,8 +29,11 @@ void add_app_actions(GtkApplication* application, std::function<void(std::string
 // Edit items on its web view, and About with the configuration's name and version.
 void add_window_actions(GtkApplicationWindow* window, const Configuration* configuration);
 
-// The items' shortcuts, in the bubble phase: a key acts only when the page and the engine's
-// own editing have left it alone, so that it acts once and the page sees it first.
-void add_shortcuts(GtkWidget* window, const Menu& menu);
+// The items' shortcuts, made once and shared by every window.
+GObjectPtr<GListModel> menu_shortcuts(const Menu& menu);
+
+// The shortcuts in the bubble phase: a key acts only when the page and the engine's own
+// editing have left it alone, so that it acts once and the page sees it first.
+void add_shortcuts(GtkWidget* window, GListModel* shortcuts);
 
 }  // namespace zev::shell::gtk
