@@ -22,6 +22,7 @@ PAGE = """<!doctype html><title>Mídia</title>
 <button id="tocar" style="width:300px;height:80px" onclick="document.getElementById('som').play()">
   Tocar com som</button>
 <script>
+  addEventListener("mousemove", (e) => { window.ponteiro = [e.clientX, e.clientY]; });
   window.estado = {};
   for (const v of document.querySelectorAll("video")) {
     estado[v.id] = {};
@@ -86,5 +87,6 @@ def test_muted_clips_autoplay_to_their_end(page, media_site):
 
 def test_a_clip_with_sound_plays_without_a_sound_card(page, media_site, screen):
     page.go(media_site.url("/midia.html"))
-    click_element(page, screen, "Mídia", "tocar")
+    (window,) = wait_until(lambda: screen.windows_named("Mídia"), 10, what="the page's window")
+    click_element(page, screen, {"DISPLAY": screen.display_name}, window, "tocar")
     wait_ended(page, ["som"])

@@ -1,5 +1,6 @@
 """The initialization script on server pages: scripted openings and clicks on links with a
-named target become new-window requests; everything else is left to the web view.
+named target become new-window requests; everything else is left to the web view. Requests for
+different paths get windows of their own (the routing itself: test_popups.py).
 
 Clicks are real X pointer clicks (xdotool) at the link's position on the screen.
 """
@@ -8,8 +9,9 @@ import time
 
 import pytest
 
+from harness.pointer import click_element
 from harness.servers import Reply
-from harness.xserver import click, move_pointer, wait_until
+from harness.xserver import wait_until
 
 LINKS_PAGE = """<!doctype html><title>Links</title>
 <style>a, span { display: block; margin: 6px; padding: 6px; font: 18px sans-serif; }</style>
@@ -45,9 +47,11 @@ LINKS_PAGE = """<!doctype html><title>Links</title>
 
 @pytest.fixture
 def site(servers):
+    # One page per scripted opening, so that each one gets a window of its own path.
     return servers.http({
         "/links.html": Reply(body=LINKS_PAGE),
         "/destino.html": Reply(body="<title>Destino</title>"),
+        **{f"/destino{i}.html": Reply(body="<title>Destino</title>") for i in range(8)},
     })
 
 
@@ -74,10 +78,10 @@ def test_every_scripted_opening_becomes_a_new_window(page, site):
     links = open_links(page, site)
     opened = page.script("""
         return arguments[0].map((alvo, i) =>
-            window.open('/destino.html?aberta=' + i, alvo) !== null);""", TARGETS)
+            window.open('/destino' + i + '.html?aberta=1', alvo) !== null);""", TARGETS)
     assert opened == [True] * len(TARGETS)
 
-    expected = sorted((site.url(f"/destino.html?aberta={i}"), "") for i in range(len(TARGETS)))
+    expected = sorted((site.url(f"/destino{i}.html?aberta=1"), "") for i in range(len(TARGETS)))
     assert new_window_locations(page, len(TARGETS)) == expected
     assert page.location() == links
 
@@ -93,21 +97,8 @@ def test_the_script_runs_again_after_a_reload_and_defines_no_names(page, site):
 
 
 def click_link(page, screen, env, element_id, button=1, modifiers=()):
-    """Clicks the middle of the element with a real X pointer event."""
     (window,) = screen.windows_named("Links")
-    wx, wy, ww, wh = screen.geometry(window)
-    iw, ih = page.viewport()
-    # The web view fills the bottom of the window, below the menu bar.
-    left, top = wx + ww - iw, wy + wh - ih
-    rect = page.script("const r = document.getElementById(arguments[0]).getBoundingClientRect();"
-                       "return [r.x + r.width / 2, r.y + r.height / 2]", element_id)
-    x, y = round(left + rect[0]), round(top + rect[1])
-    page.script("window.ponteiro = null")
-    move_pointer(env, x, y)
-    seen = wait_until(lambda: page.script("return window.ponteiro"), 15,
-                      what="the pointer to reach the page")
-    assert abs(seen[0] - rect[0]) <= 1 and abs(seen[1] - rect[1]) <= 1, (seen, rect)
-    click(env, x, y, button=button, modifiers=modifiers)
+    click_element(page, screen, env, window, element_id, button, modifiers)
 
 
 # (element, button, modifier keys, opens a new window)
@@ -180,12 +171,16 @@ def test_link_clicks(page, site, screen, sandbox, element, button, modifiers, op
     assert page.location() == links
 
 
-def test_each_click_on_a_named_link_opens_another_window(page, site, screen, sandbox):
+def test_a_second_click_on_a_named_link_goes_to_the_window_of_the_first(page, site, screen,
+                                                                        sandbox):
     open_links(page, site)
     click_link(page, screen, sandbox.env(), "nomeado")
-    page.wait_handles(2)
+    (popup,) = page.wait_handles(2)[1:]
+    page.in_window(popup, lambda: page.script("window.marca = 1"))
     # The new window covers the first one; bring the first one back on top.
     (window,) = screen.windows_named("Links")
     screen.raise_(window)
     click_link(page, screen, sandbox.env(), "nomeado")
-    assert new_window_locations(page, 2) == [(site.url("/destino.html?via=nomeado"), "")] * 2
+    wait_until(lambda: page.in_window(popup, lambda: page.script("return window.marca")) is None,
+               10, what="the window to load the link again")
+    assert new_window_locations(page, 1) == [(site.url("/destino.html?via=nomeado"), "")]

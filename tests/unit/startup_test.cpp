@@ -8,6 +8,7 @@
 
 #include "core/identity.hpp"
 #include "core/init_script.hpp"
+#include "fake_shell.hpp"
 #include "host/host.hpp"
 #include "host/main_window.hpp"
 
@@ -15,58 +16,8 @@ namespace {
 
 using namespace zev;
 
-class FakeWindow : public shell::Window {
-  public:
-    explicit FakeWindow(shell::WindowDescription d) : description(std::move(d)) {}
-    const std::string& label() const override { return description.label; }
-    bool navigate(std::string_view) override { return open; }
-    bool evaluate(std::string_view) override { return open; }
-    bool set_title(std::string_view t) override {
-        if (open) title = t;
-        return open;
-    }
-    bool show() override { return open; }
-    bool focus() override { return open; }
-    bool is_open() const override { return open; }
-
-    shell::WindowDescription description;
-    std::string title;
-    bool open = true;
-};
-
-class FakeApp : public shell::RunnableApp {
-  public:
-    Result<shell::WindowRef> create_window(shell::WindowDescription description) override {
-        if (fail_windows) return Error{"no window today"};
-        windows.push_back(std::make_shared<FakeWindow>(std::move(description)));
-        return shell::WindowRef(windows.back());
-    }
-    shell::WindowRef window(std::string_view label) override {
-        for (auto& w : windows)
-            if (w->open && w->label() == label) return w;
-        return nullptr;
-    }
-    PostToUi poster() const override {
-        return [](std::function<void()> task) { task(); };
-    }
-    void exit(int status) override {
-        for (auto& w : windows)
-            w->open = false;
-        exit_status = status;
-    }
-    void set_menu(shell::Menu) override { menu_set = true; }
-    int run(std::function<void()> on_ready) override {
-        ran = true;
-        on_ready();
-        return exit_status;
-    }
-
-    std::vector<std::shared_ptr<FakeWindow>> windows;
-    bool fail_windows = false;
-    bool menu_set = false;
-    bool ran = false;
-    int exit_status = 0;
-};
+using test_shell::FakeApp;
+using test_shell::FakeWindow;
 
 // Hands the start-up sequence a view of a FakeApp that the test keeps after start() returns.
 class BorrowedApp : public shell::RunnableApp {
@@ -195,27 +146,6 @@ TEST(MainWindow, DocumentTitleReplacesTheWindowTitleExactly) {
     window.open = false;  // a window already gone: ignored
     host::on_document_title(window, "depois");
     EXPECT_EQ(window.title, "");
-}
-
-TEST(MainWindow, NewWindowRequestGetsAWindowOfItsOwnWithTheSharedSettings) {
-    FakeApp app;
-    shell::NewWindowRequest request;
-    request.url = "http://127.0.0.1:8080/x?y=1";
-    request.opener = nullptr;
-    const shell::NewWindowAnswer answer = host::on_new_window(app, request);
-    ASSERT_TRUE(answer.window);
-    ASSERT_EQ(app.windows.size(), 1u);
-    const shell::WindowDescription& made = app.windows[0]->description;
-    EXPECT_EQ(made.url, "about:blank");  // the request itself loads the page
-    EXPECT_EQ(made.title, "ZEV");
-    EXPECT_EQ(made.init_scripts.size(), 1u);
-    EXPECT_FALSE(made.drag_drop_handling);
-    EXPECT_FALSE(made.min_inner_size);
-    ASSERT_TRUE(made.inner_size);
-    EXPECT_EQ(made.inner_size->width, 1600);
-
-    app.fail_windows = true;
-    EXPECT_FALSE(host::on_new_window(app, request).window);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/identity.hpp"
+#include "host/app_menu.hpp"
 #include "host/main_window.hpp"
 #include "host/probe_loader.hpp"
 
@@ -23,12 +24,6 @@ shell::CommandHandler command_handler() {
         return (*commands)->dispatch(call.name, call.args, std::move(respond));
     };
 }
-
-Result<shell::Menu> menu(shell::App&) {
-    return shell::Menu{};
-}
-
-void on_menu_event(shell::App&, std::string_view) {}
 
 }  // namespace
 

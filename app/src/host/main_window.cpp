@@ -2,20 +2,12 @@
 
 #include "core/identity.hpp"
 #include "core/init_script.hpp"
+#include "host/popups.hpp"
 
 namespace zev::host {
 
 void on_document_title(shell::Window& window, std::string_view title) {
     window.set_title(title);  // a window that is already gone keeps nothing to update
-}
-
-shell::NewWindowAnswer on_new_window(shell::App& app, const shell::NewWindowRequest& request) {
-    // Every request gets a window of its own, which takes the request over.
-    shell::WindowDescription description = shared_description(app, "", "about:blank");
-    description.opener = request.opener;
-    Result<shell::WindowRef> window = app.create_window(std::move(description));
-    if (!window) return {};
-    return {window.value()};
 }
 
 shell::WindowDescription shared_description(shell::App& app, std::string label, std::string url) {

@@ -8,9 +8,6 @@ namespace zev::host {
 // Sets the window's title to the document title exactly as reported.
 void on_document_title(shell::Window& window, std::string_view title);
 
-// Routes a new-window request of any web view.
-shell::NewWindowAnswer on_new_window(shell::App& app, const shell::NewWindowRequest& request);
-
 // The settings that the main window and every secondary window share.
 shell::WindowDescription shared_description(shell::App& app, std::string label, std::string url);
 

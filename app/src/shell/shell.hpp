@@ -80,6 +80,9 @@ struct WindowDescription {
     std::optional<Size> inner_size;
     std::optional<Size> min_inner_size;
     std::optional<Point> position;
+    // Also take the position that the opener's page asked for when the engine reports it only
+    // after the window exists (WebKitGTK does). The page's requested size is never applied.
+    bool requested_position = false;
     // The web view of the new window joins the opener's web-view environment.
     std::shared_ptr<Opener> opener;
     DocumentTitleHandler on_document_title;

@@ -134,6 +134,20 @@ class XScreen:
         self._window(wid).configure(x=x, y=y)
         self._d.sync()
 
+    def minimize(self, wid):
+        """Minimises the window as a window manager does (there is none): WM_STATE becomes
+        IconicState and the window is unmapped."""
+        state = self._d.intern_atom("WM_STATE")
+        self._window(wid).change_property(state, state, 32, [3, X.NONE])  # IconicState
+        self._window(wid).unmap()
+        self._d.sync()
+
+    def mapped(self, wid):
+        try:
+            return self._window(wid).get_attributes().map_state == X.IsViewable
+        except error.XError:
+            return False
+
     def raise_(self, wid):
         self._window(wid).configure(stack_mode=X.Above)
         self._d.sync()

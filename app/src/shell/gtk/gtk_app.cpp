@@ -8,6 +8,7 @@
 #include "core/identity.hpp"
 #include "shell/gtk/app_icon.hpp"
 #include "shell/gtk/local_scheme.hpp"
+#include "shell/gtk/menu_bar.hpp"
 
 namespace zev::shell::gtk {
 
@@ -46,6 +47,11 @@ GtkShellApp::GtkShellApp(const Configuration& configuration, const Builder& buil
         configuration_.automation ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;
     application_ = GObjectPtr<GtkApplication>::adopt(
         gtk_application_new(configuration_.app_id.c_str(), flags));
+    on_menu_item_ = [this, handler = builder.on_menu_event](std::string_view id) {
+        if (handler) handler(*this, id);
+    };
+    on_quit_item_ = [this] { exit(0); };
+    add_app_actions(application_.get(), &on_menu_item_, &on_quit_item_);
 
     context_ = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
     register_local_scheme(context_.get(), &configuration_);
@@ -116,11 +122,14 @@ void GtkShellApp::exit(int status) {
 
 void GtkShellApp::set_menu(Menu menu) {
     menu_ = std::move(menu);
+    menu_model_ = menu_model(menu_);
+    shortcuts_ = menu_shortcuts(menu_);
 }
 
 int GtkShellApp::run(std::function<void()> on_ready) {
     on_ready_ = std::move(on_ready);
     GApplication* application = G_APPLICATION(application_.get());
+    g_signal_connect(application, "startup", G_CALLBACK(on_startup), this);
     g_signal_connect(application, "activate", G_CALLBACK(on_activate), this);
     const guint sources[] = {g_unix_signal_add(SIGTERM, on_quit_signal, this),
                              g_unix_signal_add(SIGINT, on_quit_signal, this)};
@@ -185,6 +194,13 @@ void GtkShellApp::present_newest() {
     if (!main && !windows_.empty()) main = windows_.back();
     if (auto* window = dynamic_cast<GtkShellWindow*>(main.get()); window && window->is_open())
         gtk_window_present(window->gtk_window());
+}
+
+void GtkShellApp::on_startup(GApplication*, gpointer data) {
+    // GTK takes a menu bar only from a registered application.
+    auto* self = static_cast<GtkShellApp*>(data);
+    if (self->menu_model_)
+        gtk_application_set_menubar(self->application_.get(), self->menu_model_.get());
 }
 
 void GtkShellApp::on_activate(GApplication*, gpointer data) {

@@ -31,6 +31,8 @@ class GtkShellApp : public RunnableApp {
 
     GtkApplication* gtk_application() const { return application_.get(); }
     bool has_menubar() const { return !menu_.submenus.empty(); }
+    GListModel* shortcuts() const { return shortcuts_.get(); }
+    const Configuration& configuration() const { return configuration_; }
     void forget(GtkShellWindow* window);
 
   private:
@@ -42,6 +44,7 @@ class GtkShellApp : public RunnableApp {
     static void post_to_main_loop(std::function<void()> task);
     void present_newest();
 
+    static void on_startup(GApplication*, gpointer self);
     static void on_activate(GApplication*, gpointer self);
     static gboolean on_quit_signal(gpointer self);
     static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
@@ -52,6 +55,10 @@ class GtkShellApp : public RunnableApp {
     CommandHandler commands_;
     BridgeTarget bridge_;
     Menu menu_;
+    GObjectPtr<GMenuModel> menu_model_;
+    GObjectPtr<GListModel> shortcuts_;
+    std::function<void(std::string_view)> on_menu_item_;
+    std::function<void()> on_quit_item_;
     GObjectPtr<GtkApplication> application_;
     GObjectPtr<WebKitWebContext> context_;
     GObjectPtr<WebKitNetworkSession> session_;

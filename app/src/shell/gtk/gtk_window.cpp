@@ -2,6 +2,8 @@
 
 #include "shell/gtk/gtk_app.hpp"
 #include "shell/gtk/local_scheme.hpp"
+#include "shell/gtk/menu_bar.hpp"
+#include "shell/gtk/placement.hpp"
 
 namespace zev::shell::gtk {
 
@@ -38,6 +40,10 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     window_ = GTK_WINDOW(gtk_application_window_new(app_.gtk_application()));
     gtk_window_set_title(window_, description_.title.c_str());
     gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), app_.has_menubar());
+    if (app_.has_menubar()) {
+        add_window_actions(GTK_APPLICATION_WINDOW(window_), &app_.configuration());
+        add_shortcuts(GTK_WIDGET(window_), app_.shortcuts());
+    }
     if (description_.inner_size) {
         gtk_widget_set_size_request(GTK_WIDGET(view_.get()),
                                     logical(description_.inner_size->width),
@@ -52,6 +58,8 @@ void GtkShellWindow::connect_signals() {
     g_signal_connect(view_.get(), "create", G_CALLBACK(on_create), this);
     g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_.get(), "close", G_CALLBACK(on_view_close), this);
+    if (description_.opener)
+        g_signal_connect(view_.get(), "ready-to-show", G_CALLBACK(on_ready_to_show), this);
     g_signal_connect(window_, "map", G_CALLBACK(on_map), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
 }
@@ -146,8 +154,32 @@ void GtkShellWindow::on_view_close(WebKitWebView*, gpointer data) {
     static_cast<GtkShellWindow*>(data)->close();
 }
 
+void GtkShellWindow::on_ready_to_show(WebKitWebView* view, gpointer data) {
+    auto* self = static_cast<GtkShellWindow*>(data);
+    // A driven (automation) engine has resized the window to the page's requested size by now.
+    self->restore_inner_size();
+    if (!self->description_.requested_position) return;
+    GdkRectangle geometry{};
+    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &geometry);
+    // The engine reports an absent position as 0, 0, like a request for the corner itself.
+    if (geometry.x || geometry.y)
+        move_window(self->window_, Point{1.0 * geometry.x, 1.0 * geometry.y});
+}
+
+void GtkShellWindow::restore_inner_size() {
+    const auto& size = description_.inner_size;
+    GtkWidget* window = GTK_WIDGET(window_);
+    GtkWidget* view = GTK_WIDGET(view_.get());
+    if (!size || !gtk_widget_get_width(view)) return;  // not laid out yet: the request holds
+    // What the window adds around the view (the menu bar) stays as it is.
+    gtk_window_set_default_size(
+        window_, logical(size->width) + gtk_widget_get_width(window) - gtk_widget_get_width(view),
+        logical(size->height) + gtk_widget_get_height(window) - gtk_widget_get_height(view));
+}
+
 void GtkShellWindow::on_map(GtkWidget*, gpointer data) {
     auto* self = static_cast<GtkShellWindow*>(data);
+    if (self->description_.position) move_window(self->window_, *self->description_.position);
     g_idle_add_full(
         G_PRIORITY_DEFAULT_IDLE,
         [](gpointer weak_data) -> gboolean {

@@ -49,12 +49,15 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
     void attach(WebKitWebView* view);
     void connect_signals();
     void disconnect_signals();
+    // Gives the view its inner size again, after the engine resized the window.
+    void restore_inner_size();
 
     static void on_title(WebKitWebView* view, GParamSpec*, gpointer self);
     static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
     static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer self);
     static void on_view_close(WebKitWebView* view, gpointer self);
+    static void on_ready_to_show(WebKitWebView* view, gpointer self);
     static void on_map(GtkWidget* widget, gpointer self);
     static void on_destroy(GtkWidget* widget, gpointer self);
 
