@@ -96,8 +96,13 @@ def test_the_script_runs_again_after_a_reload_and_defines_no_names(page, site):
     assert page.location() == links
 
 
+def links_window(screen):
+    # The title reaches X a moment after the page has loaded.
+    return wait_until(lambda: screen.windows_named("Links"), 10, what="the links window")[0]
+
+
 def click_link(page, screen, env, element_id, button=1, modifiers=()):
-    (window,) = screen.windows_named("Links")
+    window = links_window(screen)
     click_element(page, screen, env, window, element_id, button, modifiers)
 
 
@@ -178,8 +183,7 @@ def test_a_second_click_on_a_named_link_goes_to_the_window_of_the_first(page, si
     (popup,) = page.wait_handles(2)[1:]
     page.in_window(popup, lambda: page.script("window.marca = 1"))
     # The new window covers the first one; bring the first one back on top.
-    (window,) = screen.windows_named("Links")
-    screen.raise_(window)
+    screen.raise_(links_window(screen))
     click_link(page, screen, sandbox.env(), "nomeado")
     wait_until(lambda: page.in_window(popup, lambda: page.script("return window.marca")) is None,
                10, what="the window to load the link again")
