@@ -2,11 +2,14 @@
 "Servidor" items acting on the main window only, by shortcut (real X key events while the page
 has the focus) and by pointer, and the standard items."""
 
+import time
+
 import pytest
 
 from harness.app import APP_ID, LOCAL_PAGE, LOCAL_TITLE, Process
+from harness.chooser import Chooser, names, record
 from harness.menus import MenuBar, pixels, read_menubar
-from harness.servers import Reply
+from harness.servers import PAPEL_PATH, Reply, json_reply
 from harness.xserver import click, wait_until, xdotool
 
 ESCOLHER = LOCAL_PAGE + "?escolher=1"
@@ -134,6 +137,22 @@ def test_shortcuts_from_the_main_window(page, site, screen, sandbox):
     mark(page)
     keys(screen, env, main, "ctrl+r")
     assert reloaded(page) == ESCOLHER
+
+
+def test_trocar_de_servidor_stays_on_the_list_with_a_last_used_server(page, servers, screen,
+                                                                        sandbox):
+    server = servers.zev(json_reply({"papel": "gc"}), {"/": Reply(body="<title>Servidor A</title>")})
+    chooser = Chooser(page)
+    chooser.seed([record(server.base, apelido="Servidor A")], last=server.base)
+    chooser.start()  # reopens the last server
+    chooser.wait_server_page(server)
+    keys(screen, sandbox.env(), window_named(screen, "Servidor A"), "ctrl+shift+l")
+    page.wait_location(ESCOLHER)
+    chooser.wait_ready()
+    time.sleep(1)
+    state = chooser.state()
+    assert state["screen"] == "escolha" and names(state) == ["Servidor A"]
+    assert server.paths() == [PAPEL_PATH, "/"]
 
 
 def test_shortcuts_from_a_pop_up_change_the_main_window_only(page, two_windows, site, screen,

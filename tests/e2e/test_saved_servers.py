@@ -108,7 +108,7 @@ def test_the_last_server_reopens_when_the_page_loads(chooser, servers):
     server = gc_server(servers)
     chooser.seed([record("http://10.0.0.1:8080"), record(server.base, apelido="Último")],
                  last=server.base)
-    chooser.load()
+    chooser.start()
     chooser.wait_server_page(server)
     assert server.paths() == [PAPEL_PATH, "/"]
 
@@ -147,7 +147,7 @@ def test_adding_a_removed_server_again_makes_it_the_automatic_choice(chooser, se
 
     chooser.add(server.base)
     chooser.wait_state(lambda s: s["messages"])  # the opening after the adding failed
-    chooser.load()
+    chooser.start()
     chooser.wait_server_page(server)
 
 

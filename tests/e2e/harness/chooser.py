@@ -67,6 +67,11 @@ class Chooser:
         self.page.go(LOCAL_PAGE + query)
         self.wait_ready()
 
+    def start(self):
+        """Loads the page as the app does at start, and does not wait: it may reopen the last
+        server and leave at once."""
+        self.page.go(LOCAL_PAGE)
+
     def wait_ready(self):
         """Waits until the page knows its role (the host answered `produto`)."""
         wait_until(lambda: self.page.script(
