@@ -104,10 +104,11 @@ std::string describe_lookup_failure(int gai_code, int system_errno) {
 }
 
 std::string explain_failed_lookup(const std::string& host,
-                                  std::chrono::steady_clock::time_point deadline) {
+                                  std::chrono::steady_clock::time_point deadline,
+                                  std::stop_token stop) {
     struct Lookup {
         std::mutex mutex;
-        std::condition_variable done_signal;
+        std::condition_variable_any done_signal;
         bool done = false;
         int gai_code = 0;
         int system_errno = 0;
@@ -131,7 +132,7 @@ std::string explain_failed_lookup(const std::string& host,
         return kHostNotFoundText;
     }
     std::unique_lock lock(lookup->mutex);
-    if (!lookup->done_signal.wait_until(lock, deadline, [&] { return lookup->done; })) {
+    if (!lookup->done_signal.wait_until(lock, stop, deadline, [&] { return lookup->done; })) {
         return kTimeoutText;
     }
     return describe_lookup_failure(lookup->gai_code, lookup->system_errno);
