@@ -19,14 +19,20 @@ std::string system_text(long number) {
     return std::strerror(static_cast<int>(number));
 }
 
-// curl's messages start with a capital letter; descriptions continue after "kind: ".
+bool is_lower(char c) {
+    return std::islower(static_cast<unsigned char>(c)) != 0;
+}
+
+// curl's messages start with a capital letter; descriptions continue after "kind: ". Only a
+// capitalised word becomes lower case: "CONNECT response too large" stays as it is.
 std::string curl_detail(const TransferFailure& failure) {
     std::string text =
         failure.curl_text.empty() ? curl_easy_strerror(failure.code) : failure.curl_text;
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
         text.pop_back();
     }
-    if (!text.empty()) {
+    if (text.size() >= 2 && std::isupper(static_cast<unsigned char>(text[0])) &&
+        is_lower(text[1])) {
         text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
     }
     return text;
