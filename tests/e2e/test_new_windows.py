@@ -94,7 +94,7 @@ def test_the_script_runs_again_after_a_reload_and_defines_no_names(page, site):
 
 def click_link(page, screen, env, element_id, button=1, modifiers=()):
     """Clicks the middle of the element with a real X pointer event."""
-    (window,) = screen.windows_named("Links")
+    (window,) = wait_until(lambda: screen.windows_named("Links"), 10, what="the window title")
     wx, wy, ww, wh = screen.geometry(window)
     iw, ih = page.viewport()
     # The web view fills the bottom of the window, below the menu bar.
@@ -185,7 +185,7 @@ def test_each_click_on_a_named_link_opens_another_window(page, site, screen, san
     click_link(page, screen, sandbox.env(), "nomeado")
     page.wait_handles(2)
     # The new window covers the first one; bring the first one back on top.
-    (window,) = screen.windows_named("Links")
+    (window,) = wait_until(lambda: screen.windows_named("Links"), 10, what="the window title")
     screen.raise_(window)
     click_link(page, screen, sandbox.env(), "nomeado")
     assert new_window_locations(page, 2) == [(site.url("/destino.html?via=nomeado"), "")] * 2

@@ -27,7 +27,7 @@ def test_windows_stay_responsive_while_a_probe_waits_for_a_silent_server(page, s
     silent = servers.silent()
     other = servers.http({"/outra.html": Reply(body="<title>Outra janela</title>")})
     page.go(LOCAL_PAGE)
-    (main_x,) = screen.windows_named("ZEV GC")
+    (main_x,) = wait_until(lambda: screen.windows_named("ZEV GC"), 10, what="the window title")
 
     page.start_invoke("lento", "testar_servidor", {"endereco": silent.base})
     wait_until(lambda: silent.connections, 3, what="the probe to connect")
