@@ -41,7 +41,7 @@ def test_dropped_file_never_navigates_the_window(page, servers, screen, sandbox,
     body = PAGE.replace("HANDLES", "true" if handles else "false")
     server = servers.http({"/alvo.html": Reply(body=body)})
     page.go(server.url("/alvo.html"))
-    (target,) = screen.windows_named("Alvo")
+    (target,) = wait_until(lambda: screen.windows_named("Alvo"), 10, what="the window title")
     sx, sy, sw, sh = screen.geometry(source)
     tx, ty, tw, th = screen.geometry(target)
     drag(sandbox.env(), (sx + sw // 2, sy + sh // 2), (tx + tw // 2, ty + th // 2))

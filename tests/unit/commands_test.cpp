@@ -62,7 +62,7 @@ Reply call(Commands& commands, std::string_view name, const json& args, bool* ha
 
 TEST(Commands, ProdutoAnswersTheRoleKeyWhateverTheArguments) {
     UiQueue ui;
-    Commands commands(ui.poster(), [](std::string_view) {
+    Commands commands(ui.poster(), [](std::string_view, std::stop_token) {
         ADD_FAILURE() << "produto probes nothing";
         return Reply{};
     });
@@ -76,7 +76,7 @@ TEST(Commands, ProdutoAnswersTheRoleKeyWhateverTheArguments) {
 TEST(Commands, NamesAreExactAndCaseSensitive) {
     UiQueue ui;
     int probes = 0;
-    Commands commands(ui.poster(), [&](std::string_view) {
+    Commands commands(ui.poster(), [&](std::string_view, std::stop_token) {
         ++probes;
         return Reply{true, nullptr};
     });
@@ -92,18 +92,16 @@ TEST(Commands, NamesAreExactAndCaseSensitive) {
 TEST(Commands, TestarServidorRefusesAMissingOrNonTextEnderecoWithoutProbing) {
     UiQueue ui;
     int probes = 0;
-    Commands commands(ui.poster(), [&](std::string_view) {
+    Commands commands(ui.poster(), [&](std::string_view, std::stop_token) {
         ++probes;
         return Reply{true, nullptr};
     });
-    const json cases[] = {json(),
-                          json::object(),
-                          json{{"Endereco", "x"}},
-                          json{{"endereco", 7}},
-                          json{{"endereco", nullptr}},
-                          json{{"endereco", json::array()}},
-                          json::array({"192.168.1.140"}),
-                          json("192.168.1.140")};
+    const json cases[] = {json(), json::object(), json{{"Endereco", "x"}}, json{{"endereco", 7}},
+                          json{{"endereco", nullptr}}, json{{"endereco", json::array()}},
+                          json::array({"192.168.1.140"}), json("192.168.1.140"),
+                          // cut short at the NUL, the address would name another resource
+                          json{{"endereco", std::string("127.0.0.1:1/ok\0/x", 16)}},
+                          json{{"endereco", std::string(1, '\0')}}};
     for (const json& args : cases) {
         const Reply reply = call(commands, "testar_servidor", args);
         EXPECT_FALSE(reply.ok) << args;
@@ -117,7 +115,7 @@ TEST(Commands, ProbesRunOneAtATimeInArrivalOrderAndAnswerThroughThePost) {
     std::atomic<int> running = 0, most_at_once = 0;
     const auto caller = std::this_thread::get_id();
     std::atomic<bool> on_caller_thread = false;
-    Commands commands(ui.poster(), [&](std::string_view endereco) {
+    Commands commands(ui.poster(), [&](std::string_view endereco, std::stop_token) {
         if (std::this_thread::get_id() == caller) on_caller_thread = true;
         const int now = ++running;
         most_at_once = std::max(most_at_once.load(), now);
@@ -138,41 +136,45 @@ TEST(Commands, ProbesRunOneAtATimeInArrivalOrderAndAnswerThroughThePost) {
     EXPECT_FALSE(on_caller_thread);
 }
 
-TEST(Commands, ReleasingTheCommandsDoesNotWaitForARunningProbe) {
+// Set by the probe thread; its destructor runs when that thread ends.
+struct ThreadEndFlag {
+    std::shared_ptr<std::atomic<bool>> ended;
+    ~ThreadEndFlag() {
+        if (ended) *ended = true;
+    }
+};
+thread_local ThreadEndFlag thread_end_flag;
+
+TEST(Commands, ReleasingTheCommandsStopsTheRunningProbeAndEndsItsThread) {
     UiQueue ui;
-    struct Gate {
-        std::mutex mutex;
-        std::condition_variable changed;
-        int started = 0;
-        bool release = false, finished = false;
-    };
-    auto gate = std::make_shared<Gate>();  // the probe outlives the commands
-    {
-        Commands commands(ui.poster(), [gate](std::string_view) {
-            std::unique_lock lock(gate->mutex);
-            ++gate->started;
-            gate->changed.notify_all();
-            gate->changed.wait_for(lock, 10s, [&] { return gate->release; });
-            gate->finished = true;
-            gate->changed.notify_all();
-            return Reply{true, nullptr};
+    auto thread_ended = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<int> started = 0;
+    std::atomic<bool> saw_stop = false;
+    const auto released_at = [&] {
+        Commands commands(ui.poster(), [&](std::string_view, std::stop_token stop) {
+            thread_end_flag.ended = thread_ended;
+            ++started;
+            std::mutex mutex;
+            std::condition_variable_any never;
+            std::unique_lock lock(mutex);
+            never.wait_for(lock, stop, 20s, [] { return false; });
+            saw_stop = stop.stop_requested();
+            return Reply{false, "abandoned"};
         });
         commands.dispatch("testar_servidor", json{{"endereco", "a"}}, [](Reply) {});
         commands.dispatch("testar_servidor", json{{"endereco", "b"}}, [](Reply) {});
-        std::unique_lock lock(gate->mutex);
-        ASSERT_TRUE(gate->changed.wait_for(lock, 10s, [&] { return gate->started == 1; }));
-    }
-    // The commands are gone while their probe still runs.
-    {
-        std::unique_lock lock(gate->mutex);
-        EXPECT_FALSE(gate->finished);
-        gate->release = true;
-        gate->changed.notify_all();
-        EXPECT_TRUE(gate->changed.wait_for(lock, 10s, [&] { return gate->finished; }));
-    }
-    // The running probe still answers; the queued one was dropped with the commands.
-    EXPECT_TRUE(ui.run(1));
-    EXPECT_EQ(gate->started, 1);
+        for (int i = 0; i < 1000 && started == 0; ++i)
+            std::this_thread::sleep_for(10ms);
+        return std::chrono::steady_clock::now();
+    }();
+    const auto waited = std::chrono::steady_clock::now() - released_at;
+
+    // The thread, thread-local state included, ended before the commands were gone: nothing
+    // of it can run while the process exits.
+    EXPECT_TRUE(*thread_ended);
+    EXPECT_TRUE(saw_stop);
+    EXPECT_EQ(started, 1) << "the queued probe was dropped";
+    EXPECT_LT(waited, 5s) << "the running probe was waited for instead of stopped";
 }
 
 TEST(Commands, OnlyTheLocalOriginIsAdmitted) {

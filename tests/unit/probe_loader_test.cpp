@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <stop_token>
+#include <thread>
 
 #include "env_guard.hpp"
 #include "scripted_peer.hpp"
@@ -28,6 +31,23 @@ TEST(ProbeLoader, RunsTheProbeFromTheModule) {
     const zev::Reply refused = loader.testar_servidor("127.0.0.1:1");
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.value, "O servidor não respondeu (io: Connection refused).");
+}
+
+TEST(ProbeLoader, AStopReachesTheProbeInsideTheModule) {
+    const zev::testing::EnvGuard no_proxy;
+    zev::testing::ScriptedPeer peer({zev::testing::stall()});
+    ProbeLoader loader({ZEV_PROBE_MODULE});
+    std::stop_source stop;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop.request_stop();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const zev::Reply reply = loader.testar_servidor(peer.base(), stop.get_token());
+    const auto took = std::chrono::steady_clock::now() - start;
+    stopper.join();
+    EXPECT_EQ(reply.value, "O servidor não respondeu (io: the probe was abandoned).");
+    EXPECT_LT(took, std::chrono::seconds(2)) << "the probe ran on to its time limit";
 }
 
 TEST(ProbeLoader, AMissingOrBrokenModuleFailsEveryProbeWithItsReason) {

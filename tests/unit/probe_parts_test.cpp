@@ -81,6 +81,12 @@ TEST(FailureText, TransferFailures) {
     EXPECT_EQ(describe_failure({CURLE_OPERATION_TIMEDOUT, 0, 0, ""}), "timeout: global");
     EXPECT_EQ(describe_failure({CURLE_WEIRD_SERVER_REPLY, 0, 0, "Weird reply"}),
               "protocol: weird reply");
+    // An upper-case word keeps its capital; so does a letter that stands alone.
+    EXPECT_EQ(describe_failure({CURLE_RECV_ERROR, 0, 0, "CONNECT response too large"}),
+              "protocol: CONNECT response too large");
+    EXPECT_EQ(describe_failure({CURLE_WEIRD_SERVER_REPLY, 0, 0, "HTTP/1.1 reply"}),
+              "protocol: HTTP/1.1 reply");
+    EXPECT_EQ(describe_failure({CURLE_WEIRD_SERVER_REPLY, 0, 0, "A"}), "protocol: A");
     EXPECT_EQ(describe_failure({CURLE_RECV_ERROR, ECONNRESET, 0, "Recv failure"}),
               "io: Connection reset by peer");
     EXPECT_EQ(describe_failure({CURLE_RECV_ERROR, 0, 407, "CONNECT tunnel failed"}),

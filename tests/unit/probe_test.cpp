@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stop_token>
+#include <thread>
 
 #include "core/http_errors.hpp"
+#include "core/http_exchange.hpp"
 #include "core/probe.hpp"
 #include "env_guard.hpp"
 #include "scripted_peer.hpp"
@@ -222,6 +225,31 @@ TEST_P(PeerTest, EndsAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(Probe, PeerTest, ::testing::ValuesIn(kPeerCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A stop ends a probe that waits on a peer sending nothing, and a probe stopped beforehand
+// sends nothing at all.
+TEST(Probe, AStopEndsTheProbeAtOnce) {
+    EnvGuard env;
+    ScriptedPeer peer({stall()});
+    std::stop_source stop;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(300ms);
+        stop.request_stop();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const PapelOutcome outcome = consultar_papel(peer.base(), stop.get_token());
+    const auto took = std::chrono::steady_clock::now() - start;
+    stopper.join();
+    EXPECT_EQ(outcome.erro, nao_respondeu(kAbandonedText));
+    EXPECT_LT(took, 2s) << "the probe ran on to its time limit";
+
+    ScriptedPeer untouched({stall()});
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_EQ(consultar_papel(untouched.base(), stopped.get_token()).erro,
+              nao_respondeu(kAbandonedText));
+    EXPECT_TRUE(untouched.requests().empty());
+}
 
 }  // namespace
 }  // namespace zev

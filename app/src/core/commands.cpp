@@ -1,5 +1,7 @@
 #include "core/commands.hpp"
 
+#include <optional>
+
 #include "core/identity.hpp"
 
 namespace zev {
@@ -16,6 +18,21 @@ bool is_local_origin(std::string_view origin) {
     return origin == kLocalOrigin;
 }
 
+namespace {
+
+// The text of `endereco`. A NUL cannot be part of an address, and the HTTP client would take
+// the text as ending there.
+std::optional<std::string> endereco_of(const nlohmann::json& args) {
+    if (!args.is_object()) return std::nullopt;
+    const auto member = args.find("endereco");
+    if (member == args.end() || !member->is_string()) return std::nullopt;
+    const auto& text = member->get_ref<const std::string&>();
+    if (text.find('\0') != std::string::npos) return std::nullopt;
+    return text;
+}
+
+}  // namespace
+
 Commands::Commands(PostToUi post, Probe probe) : post_(std::move(post)), probe_(std::move(probe)) {}
 
 bool Commands::dispatch(std::string_view name, const nlohmann::json& args, Respond respond) {
@@ -25,14 +42,15 @@ bool Commands::dispatch(std::string_view name, const nlohmann::json& args, Respo
     }
     if (name != "testar_servidor") return false;
 
-    const auto endereco = args.is_object() ? args.find("endereco") : args.end();
-    if (!args.is_object() || endereco == args.end() || !endereco->is_string()) {
+    const std::optional<std::string> endereco = endereco_of(args);
+    if (!endereco) {
         respond({false, kArgumentError});
         return true;
     }
-    worker_.submit([text = endereco->get<std::string>(), probe = probe_, post = post_,
-                    respond = std::move(respond)]() mutable {
-        Reply reply = probe(text);
+    worker_.submit([text = *endereco, probe = probe_, post = post_,
+                    respond = std::move(respond)](std::stop_token stop) mutable {
+        // An abandoned probe still posts: once the run loop has ended, the post never runs.
+        Reply reply = probe(text, stop);
         post([respond = std::move(respond), reply = std::move(reply)]() mutable {
             respond(std::move(reply));
         });

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -28,12 +29,14 @@ std::string unknown_command_error(std::string_view command);
 bool is_local_origin(std::string_view origin);
 
 // Dispatches `produto` and `testar_servidor`. Probes run on a background thread, one at a time
-// in arrival order; their replies are handed back through `post`.
+// in arrival order; their replies are handed back through `post`. Destroying the commands
+// abandons the running probe and ends that thread before returning.
 class Commands {
   public:
-    using Probe = std::function<Reply(std::string_view endereco)>;
+    using Probe = std::function<Reply(std::string_view endereco, std::stop_token stop)>;
 
-    // `probe` runs `testar_servidor` itself (see testar_servidor.hpp), on the worker thread.
+    // `probe` runs `testar_servidor` itself (see testar_servidor.hpp), on the worker thread;
+    // it ends early once `stop` is requested, which the destructor does.
     Commands(PostToUi post, Probe probe);
 
     // Returns false, and does not call `respond`, when `name` is not one of these commands.

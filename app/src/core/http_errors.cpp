@@ -19,14 +19,20 @@ std::string system_text(long number) {
     return std::strerror(static_cast<int>(number));
 }
 
-// curl's messages start with a capital letter; descriptions continue after "kind: ".
+bool is_lower(char c) {
+    return std::islower(static_cast<unsigned char>(c)) != 0;
+}
+
+// curl's messages start with a capital letter; descriptions continue after "kind: ". Only a
+// capitalised word becomes lower case: "CONNECT response too large" stays as it is.
 std::string curl_detail(const TransferFailure& failure) {
     std::string text =
         failure.curl_text.empty() ? curl_easy_strerror(failure.code) : failure.curl_text;
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
         text.pop_back();
     }
-    if (!text.empty()) {
+    if (text.size() >= 2 && std::isupper(static_cast<unsigned char>(text[0])) &&
+        is_lower(text[1])) {
         text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
     }
     return text;
@@ -104,10 +110,11 @@ std::string describe_lookup_failure(int gai_code, int system_errno) {
 }
 
 std::string explain_failed_lookup(const std::string& host,
-                                  std::chrono::steady_clock::time_point deadline) {
+                                  std::chrono::steady_clock::time_point deadline,
+                                  std::stop_token stop) {
     struct Lookup {
         std::mutex mutex;
-        std::condition_variable done_signal;
+        std::condition_variable_any done_signal;
         bool done = false;
         int gai_code = 0;
         int system_errno = 0;
@@ -131,7 +138,7 @@ std::string explain_failed_lookup(const std::string& host,
         return kHostNotFoundText;
     }
     std::unique_lock lock(lookup->mutex);
-    if (!lookup->done_signal.wait_until(lock, deadline, [&] { return lookup->done; })) {
+    if (!lookup->done_signal.wait_until(lock, stop, deadline, [&] { return lookup->done; })) {
         return kTimeoutText;
     }
     return describe_lookup_failure(lookup->gai_code, lookup->system_errno);

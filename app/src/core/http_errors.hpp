@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <stop_token>
 #include <string>
 
 namespace zev {
@@ -37,8 +38,10 @@ std::string describe_failure(const TransferFailure& failure);
 std::string describe_lookup_failure(int gai_code, int system_errno);
 
 // Looks `host` up again to tell why curl could not resolve it; gives up at `deadline`
-// ("timeout: global"). A lookup that hangs is left to finish on its own thread.
+// ("timeout: global") or when `stop` is requested. A lookup that hangs is left to finish on
+// its own thread.
 std::string explain_failed_lookup(const std::string& host,
-                                  std::chrono::steady_clock::time_point deadline);
+                                  std::chrono::steady_clock::time_point deadline,
+                                  std::stop_token stop = {});
 
 }  // namespace zev

@@ -62,9 +62,12 @@ bool configure(Transfer& transfer, const HopRequest& request) {
     return ok;
 }
 
-// Runs the transfer until curl reports it done or the deadline passes; nullopt on timeout.
-std::optional<CURLcode> drive(CURLM* multi, CURL* easy, Deadline deadline) {
+// Runs the transfer until curl reports it done, the deadline passes or a stop is requested;
+// nullopt on timeout or stop.
+std::optional<CURLcode> drive(CURLM* multi, CURL* easy, Deadline deadline,
+                              const std::stop_token& stop) {
     for (;;) {
+        if (stop.stop_requested()) return std::nullopt;
         int running = 0;
         if (curl_multi_perform(multi, &running) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
         int queued = 0;
@@ -147,7 +150,8 @@ HopResult finished(Transfer& transfer, CURLcode code, const HopRequest& request)
     if (code == CURLE_OUT_OF_MEMORY && !in_body) return failed(header_too_big_text(), false);
     const TransferFailure failure = failure_of(transfer, code);
     if (code == CURLE_COULDNT_RESOLVE_HOST && failure.connect_status == 0) {
-        return failed(explain_failed_lookup(host_of(request.url), request.deadline), false);
+        return failed(explain_failed_lookup(host_of(request.url), request.deadline, request.stop),
+                      false);
     }
     return failed(describe_failure(failure), in_body);
 }
@@ -176,7 +180,9 @@ HopResult run_hop(CURLM* multi, const HopRequest& request) {
         return failed("io: the HTTP client could not be set up", false);
     }
     const Attachment attachment{multi, transfer.easy.get()};
-    const std::optional<CURLcode> code = drive(multi, transfer.easy.get(), request.deadline);
+    const std::optional<CURLcode> code =
+        drive(multi, transfer.easy.get(), request.deadline, request.stop);
+    if (request.stop.stop_requested()) return failed(kAbandonedText, false);
     if (!code) return failed(kTimeoutText, transfer.tracker.final_block_done());
     return finished(transfer, *code, request);
 }

@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <stop_token>
 #include <string>
 
 #include "core/proxy_env.hpp"
@@ -19,6 +20,8 @@ struct HopRequest {
     Deadline deadline;
     // Only open the connection (through the proxy's tunnel when there is one), send nothing.
     bool connect_only = false;
+    // Ends the hop early; whoever requests the stop also wakes the multi handle.
+    std::stop_token stop;
 };
 
 enum class HopEnd {
@@ -42,5 +45,8 @@ struct HopResult {
 std::string user_agent();
 
 HopResult run_hop(CURLM* multi, const HopRequest& request);
+
+// The description of a probe ended by its stop token; nobody waits for it any more.
+inline constexpr const char* kAbandonedText = "io: the probe was abandoned";
 
 }  // namespace zev

@@ -5,12 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/json_depth.hpp"
 #include "core/probe.hpp"
 
 namespace zev {
-
-// Deepest nesting of arrays and objects accepted in an answer; deeper texts are not read.
-inline constexpr std::size_t kMaxJsonDepth = 512;
 
 // Bodies whose media type begins with "text/" have each malformed UTF-8 byte replaced by "?";
 // any other media type, or none, fails on malformed UTF-8 (unframed description).
@@ -19,8 +17,5 @@ PapelOutcome julgar_resposta(std::string_view content_type, std::string body);
 // Exactly one JSON value, white space around it allowed, that is an object with a member
 // "papel": success with that member; anything else is "Isso não é um servidor ZEV.".
 PapelOutcome ler_papel(std::string_view text);
-
-// Deepest nesting of arrays and objects in `text`, counting brackets outside strings.
-std::size_t json_depth(std::string_view text);
 
 }  // namespace zev

@@ -50,15 +50,18 @@ std::optional<PapelOutcome> scheme_refusal(CURLM* multi, const HopRequest& reque
     return std::nullopt;
 }
 
-PapelOutcome probe(std::string_view base) {
+PapelOutcome probe(std::string_view base, std::stop_token stop) {
     curl::ensure_global_init();
     const ProxyChoice proxy = proxy_from_environment();
     HopRequest request;
     request.url = std::string(base) + "/api/papel";
     request.proxy = &proxy;
     request.deadline = std::chrono::steady_clock::now() + kTimeLimit;
+    request.stop = stop;
     curl::Multi multi(curl_multi_init());
     if (!multi) return framed("io: the HTTP client could not be set up");
+    // Wakes the exchange that waits on the network, so that it sees the stop at once.
+    const std::stop_callback wake(stop, [m = multi.get()] { curl_multi_wakeup(m); });
     for (int redirects = 0;; ++redirects) {
         if (auto refusal = scheme_refusal(multi.get(), request)) return std::move(*refusal);
         HopResult hop = run_hop(multi.get(), request);
@@ -80,9 +83,9 @@ PapelOutcome probe(std::string_view base) {
 
 }  // namespace
 
-PapelOutcome consultar_papel(std::string_view base) {
+PapelOutcome consultar_papel(std::string_view base, std::stop_token stop) {
     try {
-        return probe(base);
+        return probe(base, std::move(stop));
     } catch (const std::exception& error) {
         return framed(std::string("io: ") + error.what());
     } catch (...) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,9 @@ struct PapelOutcome {
     std::string erro;
 };
 
-// Never throws; returns within the 3-second limit plus a small margin whatever the peer does.
-// Reads the proxy variables of the environment at each call.
-PapelOutcome consultar_papel(std::string_view base);
+// Never throws; returns within the 3-second limit plus a small margin whatever the peer does,
+// and at once, with a failure, when `stop` is requested. Reads the proxy variables of the
+// environment at each call.
+PapelOutcome consultar_papel(std::string_view base, std::stop_token stop = {});
 
 }  // namespace zev

@@ -2,11 +2,11 @@
 #include "core/probe.hpp"
 #include "core/testar_servidor.hpp"
 
-extern "C" __attribute__((visibility("default"))) void zev_testar_servidor(const char* endereco,
-                                                                           std::size_t length,
-                                                                           zev::Reply* reply) {
+extern "C" __attribute__((visibility("default"))) void zev_testar_servidor(
+    const char* endereco, std::size_t length, const std::stop_token* stop, zev::Reply* reply) {
     try {
-        *reply = zev::testar_servidor(std::string_view(endereco, length));
+        *reply = zev::testar_servidor(std::string_view(endereco, length),
+                                      stop ? *stop : std::stop_token());
     } catch (...) {
         *reply = {false, zev::nao_respondeu("io: out of memory")};
     }

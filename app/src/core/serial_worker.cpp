@@ -1,51 +1,36 @@
 #include "core/serial_worker.hpp"
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
-
 namespace zev {
 
-struct SerialWorker::Queue {
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<Job> jobs;
-    bool started = false;
-    bool stopping = false;
-
-    static void run(std::shared_ptr<Queue> self) {
-        for (;;) {
-            Job job;
-            {
-                std::unique_lock lock(self->mutex);
-                self->wake.wait(lock, [&] { return self->stopping || !self->jobs.empty(); });
-                if (self->stopping) return;
-                job = std::move(self->jobs.front());
-                self->jobs.pop_front();
-            }
-            job();
-        }
-    }
-};
-
-SerialWorker::SerialWorker() : queue_(std::make_shared<Queue>()) {}
-
 SerialWorker::~SerialWorker() {
-    std::lock_guard lock(queue_->mutex);
-    queue_->stopping = true;
-    queue_->jobs.clear();
-    queue_->wake.notify_all();
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.clear();
+    }
+    if (thread_.joinable()) {
+        thread_.request_stop();
+        thread_.join();
+    }
 }
 
 void SerialWorker::submit(Job job) {
-    std::lock_guard lock(queue_->mutex);
-    queue_->jobs.push_back(std::move(job));
-    if (!queue_->started) {
-        queue_->started = true;
-        std::thread(Queue::run, queue_).detach();
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(job));
+    if (!thread_.joinable()) thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
+    wake_.notify_one();
+}
+
+void SerialWorker::run(std::stop_token stop) {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            if (!wake_.wait(lock, stop, [&] { return !jobs_.empty(); })) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        job(stop);
     }
-    queue_->wake.notify_one();
 }
 
 }  // namespace zev

@@ -18,8 +18,9 @@ shell::CommandHandler command_handler() {
         if (!*commands) {
             auto loader = std::make_shared<ProbeLoader>(ProbeLoader::default_locations());
             *commands = std::make_unique<Commands>(
-                app.poster(),
-                [loader](std::string_view endereco) { return loader->testar_servidor(endereco); });
+                app.poster(), [loader](std::string_view endereco, std::stop_token stop) {
+                    return loader->testar_servidor(endereco, std::move(stop));
+                });
         }
         return (*commands)->dispatch(call.name, call.args, std::move(respond));
     };

@@ -42,11 +42,11 @@ void ProbeLoader::load() {
     }
 }
 
-Reply ProbeLoader::testar_servidor(std::string_view endereco) {
+Reply ProbeLoader::testar_servidor(std::string_view endereco, std::stop_token stop) {
     std::call_once(loaded_, [this] { load(); });
     if (!entry_) return {false, nao_respondeu("io: " + failure_)};
     Reply reply;
-    entry_(endereco.data(), endereco.size(), &reply);
+    entry_(endereco.data(), endereco.size(), &stop, &reply);
     return reply;
 }
 

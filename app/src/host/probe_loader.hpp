@@ -21,7 +21,7 @@ class ProbeLoader {
     static std::vector<std::string> default_locations();
 
     // Thread-safe. A module that cannot be loaded makes every probe fail with its reason.
-    Reply testar_servidor(std::string_view endereco);
+    Reply testar_servidor(std::string_view endereco, std::stop_token stop = {});
 
   private:
     void load();

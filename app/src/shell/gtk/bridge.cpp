@@ -3,14 +3,13 @@
 #include <memory>
 #include <string>
 
+#include "core/bridge_message.hpp"
 #include "shell/gtk/bridge_scripts.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 
 namespace zev::shell::gtk {
 
 namespace {
-
-constexpr std::string_view kMalformedCall = "Chamada inválida.";
 
 struct ReplyDeleter {
     void operator()(WebKitScriptMessageReply* reply) const {
@@ -41,21 +40,14 @@ class PendingReply {
     GObjectPtr<JSCContext> context_;
 };
 
-std::string string_member(const nlohmann::json& object, const char* name) {
-    const auto member = object.find(name);
-    return member != object.end() && member->is_string() ? member->get<std::string>() : "";
-}
-
-void dispatch(const BridgeTarget& target, const nlohmann::json& message,
-              const std::shared_ptr<PendingReply>& pending) {
-    const std::string origin = string_member(message, "origin");
-    CommandCall call{string_member(message, "command"), nlohmann::json()};
-    if (const auto args = message.find("args"); args != message.end()) call.args = *args;
-
-    if (!target.configuration->admits(origin)) {
-        pending->answer({false, not_allowed_error(call.name)});
+void dispatch(const BridgeTarget& target, const std::shared_ptr<PendingReply>& pending,
+              std::string_view message) {
+    DecodedCall decoded = decode_bridge_message(message, target.configuration->admits);
+    if (!decoded.admitted) {
+        pending->answer({false, std::move(decoded.refusal)});
         return;
     }
+    const CommandCall call{std::move(decoded.call.command), std::move(decoded.call.args)};
     Respond respond = [pending](Reply reply) { pending->answer(reply); };
     if (!(*target.commands) || !(*target.commands)(*target.app, call, std::move(respond)))
         pending->answer({false, unknown_command_error(call.name)});
@@ -64,16 +56,12 @@ void dispatch(const BridgeTarget& target, const nlohmann::json& message,
 void receive(const BridgeTarget& target, JSCValue* value, WebKitScriptMessageReply* reply) {
     auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
     if (!jsc_value_is_string(value)) {
-        pending->answer({false, kMalformedCall});
+        pending->answer({false, std::string(kInvalidCall)});
         return;
     }
+    // The relay posts nothing longer than the call limit, so this one copy is bounded.
     g_autofree char* text = jsc_value_to_string(value);
-    const nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
-    if (!message.is_object()) {
-        pending->answer({false, kMalformedCall});
-        return;
-    }
-    dispatch(target, message, pending);
+    dispatch(target, pending, text ? std::string_view(text) : std::string_view());
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,

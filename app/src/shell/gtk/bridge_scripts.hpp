@@ -13,6 +13,8 @@ namespace zev::shell::gtk {
 inline constexpr std::string_view kBridgeWorld = "zev-bridge";
 inline constexpr std::string_view kBridgeHandler = "zev";
 
+// A request is the text "<id>\n<command>\n<JSON of args>"; the relay adds the frame's origin as
+// a first line, checks the length (the host's kMaxCallBytes) and reads nothing else.
 inline constexpr std::string_view kBridgePageScript = R"js((function () {
   if (Object.prototype.hasOwnProperty.call(window, "zev")) return;
   var pending = new Map(), next = 0;
@@ -28,7 +30,7 @@ inline constexpr std::string_view kBridgePageScript = R"js((function () {
     return new Promise(function (resolve, reject) {
       var id = ++next, text;
       try {
-        text = JSON.stringify({ id: id, command: String(command), args: args === undefined ? null : args });
+        text = id + "\n" + String(command) + "\n" + JSON.stringify(args === undefined ? null : args);
       } catch (error) { reject(String(error)); return; }
       pending.set(id, { resolve: resolve, reject: reject });
       window.dispatchEvent(new CustomEvent("zev-bridge-request", { detail: text }));
@@ -39,20 +41,24 @@ inline constexpr std::string_view kBridgePageScript = R"js((function () {
 
 inline constexpr std::string_view kBridgeRelayScript = R"js((function () {
   var handler = window.webkit.messageHandlers.zev;
+  var LIMIT = 1048576, INVALID = "Chamada inválida.";
   var answer = function (id, ok, value) {
     var detail = JSON.stringify({ id: id, ok: ok, value: value });
     window.dispatchEvent(new CustomEvent("zev-bridge-reply", { detail: detail }));
   };
   window.addEventListener("zev-bridge-request", function (e) {
-    var call;
-    try { call = JSON.parse(e.detail); } catch (_) { return; }
-    if (!call || typeof call.id !== "number") return;
-    var message = JSON.stringify({ origin: location.origin, command: call.command, args: call.args });
-    handler.postMessage(message).then(function (text) {
-      var reply = JSON.parse(text);
-      answer(call.id, reply.ok === true, reply.value);
+    var text = e.detail;
+    if (typeof text !== "string") return;
+    var cut = text.indexOf("\n");
+    if (cut < 1 || cut > 16) return;
+    var id = Number(text.slice(0, cut));
+    if (!Number.isSafeInteger(id)) return;
+    if (text.length - cut > LIMIT) { answer(id, false, INVALID); return; }
+    handler.postMessage(location.origin + "\n" + text.slice(cut + 1)).then(function (reply) {
+      reply = JSON.parse(reply);
+      answer(id, reply.ok === true, reply.value);
     }, function (error) {
-      answer(call.id, false, String(error && error.message || error));
+      answer(id, false, String(error && error.message || error));
     });
   });
 })();)js";

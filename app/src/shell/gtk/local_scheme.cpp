@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/identity.hpp"
+#include "core/request_origin.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 
 namespace zev::shell::gtk {
@@ -17,6 +18,19 @@ std::optional<std::string_view> local_path(std::string_view uri) {
     return rest;
 }
 
+std::optional<std::string_view> header(SoupMessageHeaders* headers, const char* name) {
+    const char* value = headers ? soup_message_headers_get_one(headers, name) : nullptr;
+    if (!value) return std::nullopt;
+    return value;
+}
+
+// Remote pages cannot navigate to, frame or fetch the local scheme, but a synchronous
+// XMLHttpRequest of theirs still arrives here.
+bool from_local_page(WebKitURISchemeRequest* request) {
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    return request_from_local_origin(header(headers, "Origin"), header(headers, "Referer"));
+}
+
 void fail(WebKitURISchemeRequest* request) {
     GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
     webkit_uri_scheme_request_finish_error(request, error);
@@ -27,7 +41,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
     const auto& configuration = *static_cast<const Configuration*>(data);
     const auto path = local_path(webkit_uri_scheme_request_get_uri(request));
     std::optional<ServedFile> file;
-    if (path) file = configuration.serve_local(*path);
+    if (path && from_local_page(request)) file = configuration.serve_local(*path);
     if (!file) {
         fail(request);
         return;
@@ -46,8 +60,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-// True when `url` starts with a scheme: a letter, then letters, digits, "+", "-" or ".", then ":".:
-// a letter, then letters, digits, "+", "-" or ".", then ":".
+// True when `url` starts with a scheme: a letter, then letters, digits, "+", "-" or ".", then ":".
 bool has_scheme(std::string_view url) {
     const auto is_alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     if (url.empty() || !is_alpha(url.front())) return false;
