@@ -31,6 +31,7 @@ GtkShellWindow::~GtkShellWindow() {
     GtkWindow* window = window_;
     disconnect_signals();
     window_ = nullptr;
+    overlay_ = nullptr;
     view_ = {};
     gtk_window_destroy(window);
 }
@@ -49,7 +50,10 @@ void GtkShellWindow::attach(WebKitWebView* view) {
                                     logical(description_.inner_size->width),
                                     logical(description_.inner_size->height));
     }
-    gtk_window_set_child(window_, GTK_WIDGET(view_.get()));
+    // The view sits in an overlay, where the window's notices and bars go over the page.
+    overlay_ = GTK_OVERLAY(gtk_overlay_new());
+    gtk_overlay_set_child(overlay_, GTK_WIDGET(view_.get()));
+    gtk_window_set_child(window_, GTK_WIDGET(overlay_));
     connect_signals();
 }
 
@@ -201,6 +205,7 @@ void GtkShellWindow::on_destroy(GtkWidget*, gpointer data) {
     auto* self = static_cast<GtkShellWindow*>(data);
     self->disconnect_signals();
     self->window_ = nullptr;
+    self->overlay_ = nullptr;
     self->view_ = {};
     self->app_.forget(self);  // may delete self
 }

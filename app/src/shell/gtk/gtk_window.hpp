@@ -41,6 +41,8 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
 
     WebKitWebView* view() const { return view_.get(); }
     GtkWindow* gtk_window() const { return window_; }
+    // Holds the view; widgets added to it as overlays are drawn over the page.
+    GtkOverlay* overlay() const { return overlay_; }
     // Destroys the GTK window; the app forgets it.
     void close();
 
@@ -64,6 +66,7 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
     GtkShellApp& app_;
     WindowDescription description_;
     GtkWindow* window_ = nullptr;
+    GtkOverlay* overlay_ = nullptr;  // owned by the window
     // Held so that it outlives the GTK window's teardown, where its handlers are disconnected.
     GObjectPtr<WebKitWebView> view_;
 };
