@@ -16,14 +16,11 @@ import statistics
 import subprocess
 import sys
 import threading
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 import benchenv  # noqa: E402
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-sys.path.insert(0, os.path.join(REPO, "bench", "stall"))
-from stall_bench import start_driver  # noqa: E402
 
 OPENER = """<!doctype html><title>abrir</title><script>
 const rodadas = Number(new URLSearchParams(location.search).get("rodadas"));
@@ -113,7 +110,7 @@ def run_bare(binary, env, url, server, timeout):
 
 def run_app(binary, env, url, server, timeout):
     # The driver only brings the main window to the opener page; the page does the rest.
-    process, driver = start_driver(env, binary)
+    process, driver = benchenv.start_driver(env, binary)
     try:
         driver.get(url)
         return server.results.get(timeout=timeout)
