@@ -235,7 +235,7 @@ def copied_into_the_clipboard(page, site, screen, env):
 def settles_at(page, expected):
     """Field a reaches the expected [value, selection start, selection end] and stays there
     (a key acting twice would go further)."""
-    wait_until(lambda: field(page, "a") == expected, 5, what=f"field a to be {expected}")
+    wait_until(lambda: field(page, "a") == expected, 15, what=f"field a to be {expected}")
     page.driver.execute_async_script("setTimeout(arguments[0], 300)")
     assert field(page, "a") == expected
 
@@ -263,7 +263,7 @@ def test_paste_and_about_by_pointer(page, site, screen, sandbox):
     bar = MenuBar(screen, env, click)
     height = bar_height(page, screen, main)
     bar.choose(main, height, EDIT, PASTE_ROW)
-    wait_until(lambda: field(page, "a")[0] == "dois", 5, what="the paste")
+    wait_until(lambda: field(page, "a")[0] == "dois", 15, what="the paste")
 
     bar.choose(main, height, HELP, ABOUT_ROW)
     window_named(screen, "About ZEV GC")

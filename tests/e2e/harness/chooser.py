@@ -136,7 +136,8 @@ class Chooser:
                          index, part)
 
     def choose_another(self):
-        self.page.script("document.getElementById('outro').click()")
+        # After the script returns: the click navigates, which would cut the script short.
+        self.page.script("setTimeout(() => document.getElementById('outro').click(), 0)")
 
     def wait_server_page(self, server, timeout=10):
         self.page.wait_location(server.base + "/", timeout)

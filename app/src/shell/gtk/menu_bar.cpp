@@ -61,8 +61,10 @@ GObjectPtr<GMenu> submenu_model(const Submenu& submenu) {
     return model;
 }
 
+// The window's child is the overlay that holds the view (see gtk_window.cpp).
 WebKitWebView* view_of(gpointer window) {
-    return WEBKIT_WEB_VIEW(gtk_window_get_child(GTK_WINDOW(window)));
+    GtkWidget* overlay = gtk_window_get_child(GTK_WINDOW(window));
+    return WEBKIT_WEB_VIEW(gtk_overlay_get_child(GTK_OVERLAY(overlay)));
 }
 
 void edit(gpointer window, const char* command) {
