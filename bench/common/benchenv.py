@@ -253,3 +253,12 @@ def start_driver(env, app):
     driver = webdriver.Remote(command_executor=f"http://127.0.0.1:{port}",
                               options=Capabilities(capabilities))
     return process, driver
+
+
+def stop_driver(process, driver):
+    """Ends the session (and with it the app), then the driver's whole process tree."""
+    try:
+        driver.quit()
+    except Exception:  # the app may be gone already
+        pass
+    end_tree(process)

@@ -144,11 +144,7 @@ def main():
                 for how in order[number % 3:] + order[:number % 3]:
                     times[how].append(one(driver, base, how))
         finally:
-            try:
-                driver.quit()
-            except Exception:
-                pass
-            benchenv.end_tree(process)
+            benchenv.stop_driver(process, driver)
             server.shutdown()
 
     print()

@@ -115,11 +115,7 @@ def run_app(binary, env, url, server, timeout):
         driver.get(url)
         return server.results.get(timeout=timeout)
     finally:
-        try:
-            driver.quit()
-        except Exception:
-            pass
-        benchenv.end_tree(process)
+        benchenv.stop_driver(process, driver)
 
 
 def describe(values):

@@ -138,11 +138,7 @@ def main():
                 probe_max.append(max(busy))
                 rows.append((number + 1, idle, busy, result))
         finally:
-            try:
-                driver.quit()
-            except Exception:
-                pass
-            benchenv.end_tree(process)
+            benchenv.stop_driver(process, driver)
             server.close()
 
     print()

@@ -9,6 +9,7 @@ import pytest
 
 from harness.app import (RUN_APP, ExitStatus, Process, Sandbox, SessionBus, WebDriverService,
                          launched_by_driver, new_session, quit_quietly)
+from harness.chooser import Chooser
 from harness.page import Page
 from harness.servers import ServerPool
 from harness.xserver import TitleWatcher, XScreen, start_xvfb
@@ -84,6 +85,14 @@ def page(sandbox, zev_gc):
     """A fresh app for one test."""
     with driven_app(sandbox, zev_gc) as p:
         yield p
+
+
+@pytest.fixture
+def chooser(page):
+    """The chooser page of a fresh app, once it knows its role."""
+    c = Chooser(page)
+    c.wait_ready()
+    return c
 
 
 @pytest.fixture(scope="module")

@@ -6,7 +6,7 @@ import time
 import pytest
 
 from harness.app import LOCAL_PAGE, LOCAL_TITLE
-from harness.chooser import (CHECKING, CHOOSE, READY, WAITING, Chooser, message, names, record,
+from harness.chooser import (CHECKING, CHOOSE, READY, WAITING, message, names, record,
                              save_screenshot)
 from harness.servers import PAPEL_PATH, Replies, Reply, json_reply
 from harness.xserver import wait_until, xdotool
@@ -14,13 +14,6 @@ from harness.xserver import wait_until, xdotool
 GC = json_reply({"papel": "gc"})
 SERVER_PAGE = Reply(body="<title>Servidor ZEV GC</title><input id='campo'>")
 NOT_ZEV = "Isso não é um servidor ZEV."
-
-
-@pytest.fixture
-def chooser(page):
-    c = Chooser(page)
-    c.wait_ready()
-    return c
 
 
 def gc_server(servers, *papel_replies):

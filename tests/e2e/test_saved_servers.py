@@ -8,20 +8,13 @@ import time
 import pytest
 
 from harness.app import LOCAL_PAGE, LOCAL_TITLE
-from harness.chooser import CHOOSE, Chooser, message, names, record, save_screenshot
+from harness.chooser import CHOOSE, message, names, record, save_screenshot
 from harness.servers import PAPEL_PATH, Replies, Reply, json_reply
 from harness.xserver import wait_until
 
 GC = json_reply({"papel": "gc"})
 SERVER_PAGE = Reply(body="<title>Servidor ZEV GC</title>")
 MARKUP = "<b>Estúdio</b> <img src=x onerror=\"document.title='injetado'\">"
-
-
-@pytest.fixture
-def chooser(page):
-    c = Chooser(page)
-    c.wait_ready()
-    return c
 
 
 def gc_server(servers, papel=GC):
