@@ -62,8 +62,12 @@ void GtkShellWindow::connect_signals() {
     g_signal_connect(view_.get(), "create", G_CALLBACK(on_create), this);
     g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_.get(), "close", G_CALLBACK(on_view_close), this);
-    if (description_.opener)
+    if (description_.opener) {
         g_signal_connect(view_.get(), "ready-to-show", G_CALLBACK(on_ready_to_show), this);
+        // A driven engine sizes a pop-up to the page's request whenever it gets to it.
+        g_signal_connect(window_, "notify::default-width", G_CALLBACK(on_default_size), this);
+        g_signal_connect(window_, "notify::default-height", G_CALLBACK(on_default_size), this);
+    }
     g_signal_connect(window_, "map", G_CALLBACK(on_map), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
 }
@@ -168,6 +172,12 @@ void GtkShellWindow::on_ready_to_show(WebKitWebView* view, gpointer data) {
     // The engine reports an absent position as 0, 0, like a request for the corner itself.
     if (geometry.x || geometry.y)
         move_window(self->window_, Point{1.0 * geometry.x, 1.0 * geometry.y});
+}
+
+void GtkShellWindow::on_default_size(GObject*, GParamSpec*, gpointer data) {
+    auto* self = static_cast<GtkShellWindow*>(data);
+    if (self->view_ && webkit_web_view_is_controlled_by_automation(self->view_.get()))
+        self->restore_inner_size();  // sets the same size again at most once
 }
 
 void GtkShellWindow::restore_inner_size() {

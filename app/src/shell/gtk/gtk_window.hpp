@@ -60,6 +60,7 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
                                      WebKitPolicyDecisionType type, gpointer self);
     static void on_view_close(WebKitWebView* view, gpointer self);
     static void on_ready_to_show(WebKitWebView* view, gpointer self);
+    static void on_default_size(GObject* window, GParamSpec*, gpointer self);
     static void on_map(GtkWidget* widget, gpointer self);
     static void on_destroy(GtkWidget* widget, gpointer self);
 
