@@ -1,0 +1,100 @@
+#include "shell/gtk/browser_keys.hpp"
+
+#include "shell/gtk/find_bar.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/zoom.hpp"
+
+namespace zev::shell::gtk {
+
+namespace {
+
+constexpr const char* kWorld = "zev-keys";
+constexpr const char* kHistoryKeysKey = "zev-history-keys";
+
+// The engine counts every arrow key as used (it scrolls), so Alt+Left and Alt+Right never come
+// back to the window: the page's own document goes back or forward instead, once the page's
+// handlers have had the key and left its default alone. From a world of its own, which the
+// page cannot reach.
+constexpr const char* kHistoryKeys = R"(
+addEventListener("keydown", (e) => {
+  if (!e.altKey || e.ctrlKey || e.shiftKey || e.metaKey) return;
+  if (e.key !== "ArrowLeft" && e.key !== "ArrowRight") return;
+  setTimeout(() => {
+    if (e.defaultPrevented) return;
+    if (e.key === "ArrowLeft") history.back(); else history.forward();
+  });
+});
+)";
+
+void add_history_keys(WebKitWebView* view) {
+    WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
+    if (!manager || g_object_get_data(G_OBJECT(manager), kHistoryKeysKey)) return;
+    WebKitUserScript* script = webkit_user_script_new_for_world(
+        kHistoryKeys, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+    g_object_set_data(G_OBJECT(manager), kHistoryKeysKey, GINT_TO_POINTER(1));
+}
+
+void print(WebKitWebView* view) {
+    auto operation = GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(view));
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view));
+    webkit_print_operation_run_dialog(operation.get(),
+                                      GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr);
+}
+
+bool control_key(WebKitWebView* view, guint key) {
+    switch (key) {
+        case GDK_KEY_f:
+        case GDK_KEY_F:
+            open_find_bar(view);
+            return true;
+        case GDK_KEY_plus:
+        case GDK_KEY_equal:
+        case GDK_KEY_KP_Add:
+            change_zoom(view, 1);
+            return true;
+        case GDK_KEY_minus:
+        case GDK_KEY_underscore:
+        case GDK_KEY_KP_Subtract:
+            change_zoom(view, -1);
+            return true;
+        case GDK_KEY_0:
+        case GDK_KEY_KP_0:
+        case GDK_KEY_KP_Insert:
+            change_zoom(view, 0);
+            return true;
+        case GDK_KEY_p:
+        case GDK_KEY_P:
+            print(view);
+            return true;
+        default:
+            return false;
+    }
+}
+
+gboolean on_key(GtkEventControllerKey*, guint key, guint, GdkModifierType state, gpointer data) {
+    auto* view = static_cast<WebKitWebView*>(data);
+    const GdkModifierType modifiers = static_cast<GdkModifierType>(
+        state & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SHIFT_MASK | GDK_SUPER_MASK));
+    if (modifiers == 0 && key == GDK_KEY_F5) {
+        webkit_web_view_reload(view);
+        return TRUE;
+    }
+    // Shift is how some layouts type "+".
+    if ((modifiers & ~GDK_SHIFT_MASK) == GDK_CONTROL_MASK) return control_key(view, key);
+    return FALSE;
+}
+
+}  // namespace
+
+void install_browser_keys(GtkWindow* window, WebKitWebView* view) {
+    GtkEventController* keys = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_BUBBLE);
+    g_signal_connect(keys, "key-pressed", G_CALLBACK(on_key), view);
+    gtk_widget_add_controller(GTK_WIDGET(window), keys);
+    add_history_keys(view);
+}
+
+}  // namespace zev::shell::gtk
