@@ -4,6 +4,7 @@
 #include "shell/gtk/gtk_app.hpp"
 #include "shell/gtk/local_scheme.hpp"
 #include "shell/gtk/menu_bar.hpp"
+#include "shell/gtk/permissions.hpp"
 #include "shell/gtk/placement.hpp"
 #include "shell/gtk/zoom.hpp"
 
@@ -58,6 +59,7 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     gtk_window_set_child(window_, GTK_WIDGET(overlay_));
     install_browser_keys(window_, view_.get());
     install_zoom(view_.get(), app_.configuration().app_id);
+    install_permission_prompts(view_.get());
     connect_signals();
 }
 
