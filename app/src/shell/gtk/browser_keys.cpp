@@ -8,35 +8,6 @@ namespace zev::shell::gtk {
 
 namespace {
 
-constexpr const char* kWorld = "zev-keys";
-constexpr const char* kHistoryKeysKey = "zev-history-keys";
-
-// The engine counts every arrow key as used (it scrolls), so Alt+Left and Alt+Right never come
-// back to the window: the page's own document goes back or forward instead, once the page's
-// handlers have had the key and left its default alone. From a world of its own, which the
-// page cannot reach.
-constexpr const char* kHistoryKeys = R"(
-addEventListener("keydown", (e) => {
-  if (!e.altKey || e.ctrlKey || e.shiftKey || e.metaKey) return;
-  if (e.key !== "ArrowLeft" && e.key !== "ArrowRight") return;
-  setTimeout(() => {
-    if (e.defaultPrevented) return;
-    if (e.key === "ArrowLeft") history.back(); else history.forward();
-  });
-});
-)";
-
-void add_history_keys(WebKitWebView* view) {
-    WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
-    if (!manager || g_object_get_data(G_OBJECT(manager), kHistoryKeysKey)) return;
-    WebKitUserScript* script = webkit_user_script_new_for_world(
-        kHistoryKeys, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr);
-    webkit_user_content_manager_add_script(manager, script);
-    webkit_user_script_unref(script);
-    g_object_set_data(G_OBJECT(manager), kHistoryKeysKey, GINT_TO_POINTER(1));
-}
-
 void print(WebKitWebView* view) {
     auto operation = GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(view));
     GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view));
@@ -74,10 +45,31 @@ bool control_key(WebKitWebView* view, guint key) {
     }
 }
 
+GdkModifierType modifiers_of(GdkModifierType state) {
+    return static_cast<GdkModifierType>(
+        state & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SHIFT_MASK | GDK_SUPER_MASK));
+}
+
+// The engine counts every arrow key as used (it scrolls), so Alt+Left and Alt+Right would
+// never come back from the page: the window takes them before the page, as browsers do.
+gboolean on_history_key(GtkEventControllerKey*, guint key, guint, GdkModifierType state,
+                        gpointer data) {
+    auto* view = static_cast<WebKitWebView*>(data);
+    if (modifiers_of(state) != GDK_ALT_MASK) return FALSE;
+    if (key == GDK_KEY_Left || key == GDK_KEY_KP_Left) {
+        webkit_web_view_go_back(view);
+        return TRUE;
+    }
+    if (key == GDK_KEY_Right || key == GDK_KEY_KP_Right) {
+        webkit_web_view_go_forward(view);
+        return TRUE;
+    }
+    return FALSE;
+}
+
 gboolean on_key(GtkEventControllerKey*, guint key, guint, GdkModifierType state, gpointer data) {
     auto* view = static_cast<WebKitWebView*>(data);
-    const GdkModifierType modifiers = static_cast<GdkModifierType>(
-        state & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SHIFT_MASK | GDK_SUPER_MASK));
+    const GdkModifierType modifiers = modifiers_of(state);
     if (modifiers == 0 && key == GDK_KEY_F5) {
         webkit_web_view_reload(view);
         return TRUE;
@@ -94,7 +86,10 @@ void install_browser_keys(GtkWindow* window, WebKitWebView* view) {
     gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_BUBBLE);
     g_signal_connect(keys, "key-pressed", G_CALLBACK(on_key), view);
     gtk_widget_add_controller(GTK_WIDGET(window), keys);
-    add_history_keys(view);
+    GtkEventController* history = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(history, GTK_PHASE_CAPTURE);
+    g_signal_connect(history, "key-pressed", G_CALLBACK(on_history_key), view);
+    gtk_widget_add_controller(GTK_WIDGET(window), history);
 }
 
 }  // namespace zev::shell::gtk

@@ -9,8 +9,8 @@
 namespace zev::shell::gtk {
 
 // A bubble-phase key controller on the window: it sees a key only after the page has had it
-// and did not prevent its default. Alt+Left / Alt+Right are seen in the page, after its own
-// handlers.
+// and did not prevent its default. Alt+Left / Alt+Right, which the engine always counts as
+// used, are taken before the page.
 void install_browser_keys(GtkWindow* window, WebKitWebView* view);
 
 }  // namespace zev::shell::gtk
