@@ -9,7 +9,7 @@ from conftest import driven_app
 from harness.chooser import screenshots_folder
 from harness.overlay import corner, dark_share, window_image
 from harness.servers import Reply
-from harness.xserver import screenshot, wait_until, xdotool
+from harness.xserver import wait_until, xdotool
 
 # Records the keys that reach the document; a page of its own handles F5 and Ctrl+F itself.
 PAGE = """<title>{title}</title>
@@ -92,6 +92,11 @@ def find_bar_shown(screen, wid):
     return dark_share(image, corner(image, 300, 80, bottom=False)) > 0.3
 
 
+def save(screen, wid, name):
+    """What the window shows now (the caret blinks, so the picture never settles)."""
+    window_image(screen.display_name, wid).save(screenshots_folder() / f"{name}.png")
+
+
 def test_the_find_bar_finds_counts_and_closes(page, site, screen, sandbox):
     env = sandbox.env()
     page.go(site.url("/a"))
@@ -99,10 +104,10 @@ def test_the_find_bar_finds_counts_and_closes(page, site, screen, sandbox):
     assert not find_bar_shown(screen, wid)
     keys(screen, env, wid, "ctrl+f")
     wait_until(lambda: find_bar_shown(screen, wid), 10, what="the find bar")
-    screenshot(screen.display_name, wid, screenshots_folder() / "localizar-vazio.png")
+    save(screen, wid, "localizar-vazio")
     xdotool(env, "type", "alfa")
     assert wait_until(lambda: selected(page), 10, what="a match") == ["alfa", "m1"]
-    screenshot(screen.display_name, wid, screenshots_folder() / "localizar.png")
+    save(screen, wid, "localizar")
     xdotool(env, "key", "Return")
     wait_until(lambda: selected(page) == ["alfa", "m2"], 10, what="the next match")
     xdotool(env, "key", "Return")
