@@ -92,6 +92,13 @@ def find_bar_shown(screen, wid):
     return dark_share(image, corner(image, 300, 80, bottom=False)) > 0.3
 
 
+def count_shown(screen, wid):
+    """Whether the find bar shows text between its field and its buttons."""
+    image = window_image(screen.display_name, wid).convert("L")
+    w = image.size[0]
+    return sum(1 for p in image.crop((w - 260, 30, w - 140, 65)).getdata() if p > 200) >= 20
+
+
 def save(screen, wid, name):
     """What the window shows now (the caret blinks, so the picture never settles)."""
     window_image(screen.display_name, wid).save(screenshots_folder() / f"{name}.png")
@@ -107,6 +114,7 @@ def test_the_find_bar_finds_counts_and_closes(page, site, screen, sandbox):
     save(screen, wid, "localizar-vazio")
     xdotool(env, "type", "alfa")
     assert wait_until(lambda: selected(page), 10, what="a match") == ["alfa", "m1"]
+    wait_until(lambda: count_shown(screen, wid), 10, what="the match count")
     save(screen, wid, "localizar")
     xdotool(env, "key", "Return")
     wait_until(lambda: selected(page) == ["alfa", "m2"], 10, what="the next match")
