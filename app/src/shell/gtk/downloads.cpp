@@ -11,7 +11,6 @@
 #include "core/browser_texts.hpp"
 #include "core/download_name.hpp"
 #include "shell/gtk/download_notice.hpp"
-#include "shell/gtk/gobject_ptr.hpp"
 
 namespace zev::shell::gtk {
 
@@ -59,8 +58,8 @@ void release(const Reserved& reserved) {
         g_unlink(reserved.path.c_str());
 }
 
+// What one download needs until it finishes; freed then.
 struct Download {
-    GObjectPtr<WebKitDownload> download;
     DownloadNotice notice;
     std::string name;
     std::string folder_name;
@@ -95,20 +94,19 @@ void on_failed(WebKitDownload*, GError*, gpointer data) {
     state->notice.show_done(download_failed_text(state->name), std::nullopt);
 }
 
-void on_finished(WebKitDownload*, gpointer data) {
+void on_finished(WebKitDownload* download, gpointer data) {
     auto* state = static_cast<Download*>(data);
-    if (!state->failed) {
+    if (!state->failed && state->reserved) {
         g_autofree char* folder = g_path_get_dirname(state->reserved->path.c_str());
         state->notice.show_done(downloaded_text(state->name, state->folder_name),
                                 std::string(folder));
     }
-    g_signal_handlers_disconnect_by_data(state->download.get(), state);
+    g_signal_handlers_disconnect_by_data(download, state);
     delete state;
 }
 
 void on_started(WebKitNetworkSession*, WebKitDownload* download, gpointer) {
-    auto* state = new Download{GObjectPtr<WebKitDownload>::retain(download),
-                               DownloadNotice(webkit_download_get_web_view(download)), "download",
+    auto* state = new Download{DownloadNotice(webkit_download_get_web_view(download)), "download",
                                "Downloads", std::nullopt};
     g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), state);
     g_signal_connect(download, "failed", G_CALLBACK(on_failed), state);
