@@ -18,6 +18,8 @@ class Reply:
     content_type: str = "text/html; charset=utf-8"
     body: str = ""
     delay: float = 0.0
+    headers: tuple = ()  # further (name, value) pairs
+    pause: float = 0.0  # between the first half of the body and the rest
 
 
 @dataclass
@@ -25,6 +27,7 @@ class Request:
     method: str
     path: str
     at: float
+    headers: dict = None
 
 
 def json_reply(value, status=200):
@@ -36,7 +39,7 @@ class _Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         server = self.server.owner
-        server.record(Request("GET", self.path, time.monotonic()))
+        server.record(Request("GET", self.path, time.monotonic(), dict(self.headers)))
         reply = server.route(self.path)
         if reply.delay:
             time.sleep(reply.delay)
@@ -45,7 +48,14 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Type", reply.content_type)
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Cache-Control", "no-store")
+        for name, value in reply.headers:
+            self.send_header(name, value)
         self.end_headers()
+        if reply.pause:
+            self.wfile.write(body[:len(body) // 2])
+            self.wfile.flush()
+            time.sleep(reply.pause)
+            body = body[len(body) // 2:]
         self.wfile.write(body)
 
     def log_message(self, *args):

@@ -7,8 +7,10 @@
 
 #include "core/identity.hpp"
 #include "shell/gtk/app_icon.hpp"
+#include "shell/gtk/downloads.hpp"
 #include "shell/gtk/local_scheme.hpp"
 #include "shell/gtk/menu_bar.hpp"
+#include "shell/gtk/page_languages.hpp"
 
 namespace zev::shell::gtk {
 
@@ -55,16 +57,19 @@ GtkShellApp::GtkShellApp(const Configuration& configuration, const Builder& buil
 
     context_ = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
     register_local_scheme(context_.get(), &configuration_);
+    set_page_languages(context_.get());
     if (configuration_.automation) {
         webkit_web_context_set_automation_allowed(context_.get(), TRUE);
         g_signal_connect(context_.get(), "automation-started", G_CALLBACK(on_automation_started),
                          this);
+        install_downloads(webkit_web_context_get_network_session_for_automation(context_.get()));
     }
 
     const std::string data = profile_folder(g_get_user_data_dir(), configuration_.app_id);
     const std::string cache = profile_folder(g_get_user_cache_dir(), configuration_.app_id);
     session_ = GObjectPtr<WebKitNetworkSession>::adopt(
         webkit_network_session_new(data.c_str(), cache.c_str()));
+    install_downloads(session_.get());
 
     settings_ = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
     webkit_settings_set_javascript_can_open_windows_automatically(settings_.get(), TRUE);

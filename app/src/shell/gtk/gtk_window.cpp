@@ -1,9 +1,12 @@
 #include "shell/gtk/gtk_window.hpp"
 
+#include "shell/gtk/browser_keys.hpp"
 #include "shell/gtk/gtk_app.hpp"
 #include "shell/gtk/local_scheme.hpp"
 #include "shell/gtk/menu_bar.hpp"
+#include "shell/gtk/permissions.hpp"
 #include "shell/gtk/placement.hpp"
+#include "shell/gtk/zoom.hpp"
 
 namespace zev::shell::gtk {
 
@@ -54,6 +57,9 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     overlay_ = GTK_OVERLAY(gtk_overlay_new());
     gtk_overlay_set_child(overlay_, GTK_WIDGET(view_.get()));
     gtk_window_set_child(window_, GTK_WIDGET(overlay_));
+    install_browser_keys(window_, view_.get());
+    install_zoom(view_.get(), app_.configuration().app_id);
+    install_permission_prompts(view_.get());
     connect_signals();
 }
 

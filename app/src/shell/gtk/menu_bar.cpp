@@ -61,14 +61,16 @@ GObjectPtr<GMenu> submenu_model(const Submenu& submenu) {
     return model;
 }
 
-// The window's child is the overlay that holds the view (see gtk_window.cpp).
+// The window's view, held in the overlay that is the window's child.
 WebKitWebView* view_of(gpointer window) {
-    GtkWidget* overlay = gtk_window_get_child(GTK_WINDOW(window));
-    return WEBKIT_WEB_VIEW(gtk_overlay_get_child(GTK_OVERLAY(overlay)));
+    GtkWidget* child = gtk_window_get_child(GTK_WINDOW(window));
+    if (child && GTK_IS_OVERLAY(child)) child = gtk_overlay_get_child(GTK_OVERLAY(child));
+    return child && WEBKIT_IS_WEB_VIEW(child) ? WEBKIT_WEB_VIEW(child) : nullptr;
 }
 
 void edit(gpointer window, const char* command) {
-    webkit_web_view_execute_editing_command(view_of(window), command);
+    if (WebKitWebView* view = view_of(window))
+        webkit_web_view_execute_editing_command(view, command);
 }
 
 void show_about(GSimpleAction*, GVariant*, gpointer data) {

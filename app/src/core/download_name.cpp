@@ -1,0 +1,53 @@
+#include "core/download_name.hpp"
+
+namespace zev {
+
+namespace {
+
+constexpr std::size_t kMaxNameBytes = 200;
+
+bool is_control(unsigned char c) {
+    return c < 0x20 || c == 0x7f;
+}
+
+std::string_view last_component(std::string_view name) {
+    const std::size_t slash = name.find_last_of("/\\");
+    return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+// Cuts at most max bytes without splitting a UTF-8 sequence.
+std::string truncated(std::string name, std::size_t max) {
+    if (name.size() <= max) return name;
+    std::size_t end = max;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        --end;
+    name.resize(end);
+    return name;
+}
+
+std::string trimmed(std::string name) {
+    const std::size_t first = name.find_first_not_of(". ");
+    if (first == std::string::npos) return "";
+    const std::size_t last = name.find_last_not_of(". ");
+    return name.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::string safe_download_name(std::string_view suggested) {
+    std::string name;
+    for (char c : last_component(suggested))
+        if (!is_control(static_cast<unsigned char>(c))) name += c;
+    name = trimmed(truncated(trimmed(std::move(name)), kMaxNameBytes));
+    return name.empty() ? "download" : name;
+}
+
+std::string numbered_name(std::string_view name, int n) {
+    if (n == 0) return std::string(name);
+    const std::size_t dot = name.rfind('.');
+    const std::size_t stem = dot == std::string_view::npos || dot == 0 ? name.size() : dot;
+    return std::string(name.substr(0, stem)) + " (" + std::to_string(n) + ")" +
+           std::string(name.substr(stem));
+}
+
+}  // namespace zev

@@ -1,0 +1,18 @@
+// The file name under which a download is saved: what the server suggests, made safe to use
+// inside the downloads folder, and numbered when the name is taken.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zev {
+
+// A plain file name from a server's suggestion: the last path component only, without control
+// characters, leading dots or trailing spaces and dots; "download" when nothing is left. Never
+// "." or "..", never a path, at most 200 bytes, and valid UTF-8 stays valid UTF-8.
+std::string safe_download_name(std::string_view suggested);
+
+// The name with " (n)" before its extension ("rundown (2).csv"); the name itself for n = 0.
+std::string numbered_name(std::string_view name, int n);
+
+}  // namespace zev

@@ -1,0 +1,95 @@
+#include "shell/gtk/browser_keys.hpp"
+
+#include "shell/gtk/find_bar.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/zoom.hpp"
+
+namespace zev::shell::gtk {
+
+namespace {
+
+void print(WebKitWebView* view) {
+    auto operation = GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(view));
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view));
+    webkit_print_operation_run_dialog(operation.get(),
+                                      GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr);
+}
+
+bool control_key(WebKitWebView* view, guint key) {
+    switch (key) {
+        case GDK_KEY_f:
+        case GDK_KEY_F:
+            open_find_bar(view);
+            return true;
+        case GDK_KEY_plus:
+        case GDK_KEY_equal:
+        case GDK_KEY_KP_Add:
+            change_zoom(view, 1);
+            return true;
+        case GDK_KEY_minus:
+        case GDK_KEY_underscore:
+        case GDK_KEY_KP_Subtract:
+            change_zoom(view, -1);
+            return true;
+        case GDK_KEY_0:
+        case GDK_KEY_KP_0:
+        case GDK_KEY_KP_Insert:
+            change_zoom(view, 0);
+            return true;
+        case GDK_KEY_p:
+        case GDK_KEY_P:
+            print(view);
+            return true;
+        default:
+            return false;
+    }
+}
+
+GdkModifierType modifiers_of(GdkModifierType state) {
+    return static_cast<GdkModifierType>(
+        state & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SHIFT_MASK | GDK_SUPER_MASK));
+}
+
+// The engine counts every arrow key as used (it scrolls), so Alt+Left and Alt+Right would
+// never come back from the page: the window takes them before the page, as browsers do.
+gboolean on_history_key(GtkEventControllerKey*, guint key, guint, GdkModifierType state,
+                        gpointer data) {
+    auto* view = static_cast<WebKitWebView*>(data);
+    if (modifiers_of(state) != GDK_ALT_MASK) return FALSE;
+    if (key == GDK_KEY_Left || key == GDK_KEY_KP_Left) {
+        webkit_web_view_go_back(view);
+        return TRUE;
+    }
+    if (key == GDK_KEY_Right || key == GDK_KEY_KP_Right) {
+        webkit_web_view_go_forward(view);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+gboolean on_key(GtkEventControllerKey*, guint key, guint, GdkModifierType state, gpointer data) {
+    auto* view = static_cast<WebKitWebView*>(data);
+    const GdkModifierType modifiers = modifiers_of(state);
+    if (modifiers == 0 && key == GDK_KEY_F5) {
+        webkit_web_view_reload(view);
+        return TRUE;
+    }
+    // Shift is how some layouts type "+".
+    if ((modifiers & ~GDK_SHIFT_MASK) == GDK_CONTROL_MASK) return control_key(view, key);
+    return FALSE;
+}
+
+}  // namespace
+
+void install_browser_keys(GtkWindow* window, WebKitWebView* view) {
+    GtkEventController* keys = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_BUBBLE);
+    g_signal_connect(keys, "key-pressed", G_CALLBACK(on_key), view);
+    gtk_widget_add_controller(GTK_WIDGET(window), keys);
+    GtkEventController* history = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(history, GTK_PHASE_CAPTURE);
+    g_signal_connect(history, "key-pressed", G_CALLBACK(on_history_key), view);
+    gtk_widget_add_controller(GTK_WIDGET(window), history);
+}
+
+}  // namespace zev::shell::gtk

@@ -1,0 +1,122 @@
+#include "shell/gtk/downloads.hpp"
+
+#include <fcntl.h>
+#include <glib/gstdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+
+#include "core/browser_texts.hpp"
+#include "core/download_name.hpp"
+#include "shell/gtk/download_notice.hpp"
+
+namespace zev::shell::gtk {
+
+namespace {
+
+constexpr int kMaxNumber = 9999;
+
+// The XDG setting when there is one, else ~/Downloads.
+std::string downloads_folder() {
+    if (const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) return folder;
+    g_autofree char* path = g_build_filename(g_get_home_dir(), "Downloads", nullptr);
+    return path;
+}
+
+struct Reserved {
+    std::string path;
+    ino_t inode = 0;
+};
+
+// Creates an empty file under the first free numbered name: the name is ours from then on,
+// whatever other downloads do at the same time. The engine writes to a file of its own beside
+// it and moves that over this one when the download is complete.
+std::optional<Reserved> reserve(const std::string& folder, const std::string& name) {
+    for (int n = 0; n <= kMaxNumber; ++n) {
+        g_autofree char* path =
+            g_build_filename(folder.c_str(), numbered_name(name, n).c_str(), nullptr);
+        const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return std::nullopt;
+        }
+        struct stat status {};
+        fstat(fd, &status);
+        close(fd);
+        return Reserved{path, status.st_ino};
+    }
+    return std::nullopt;
+}
+
+// Removes the reservation if it is still the empty file made for it.
+void release(const Reserved& reserved) {
+    struct stat status {};
+    if (stat(reserved.path.c_str(), &status) == 0 && status.st_ino == reserved.inode &&
+        status.st_size == 0)
+        g_unlink(reserved.path.c_str());
+}
+
+// What one download needs until it finishes; freed then.
+struct Download {
+    DownloadNotice notice;
+    std::string name;
+    std::string folder_name;
+    std::optional<Reserved> reserved;
+    bool failed = false;
+};
+
+gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
+    auto* state = static_cast<Download*>(data);
+    const std::string folder = downloads_folder();
+    state->name = safe_download_name(suggested ? suggested : "");
+    g_autofree char* base = g_path_get_basename(folder.c_str());
+    state->folder_name = base;
+    if (g_mkdir_with_parents(folder.c_str(), 0755) == 0)
+        state->reserved = reserve(folder, state->name);
+    if (!state->reserved) {
+        webkit_download_cancel(download);  // reported as failed
+        return TRUE;
+    }
+    g_autofree char* file = g_path_get_basename(state->reserved->path.c_str());
+    state->name = file;
+    state->notice.show_progress(downloading_text(state->name));
+    webkit_download_set_allow_overwrite(download, TRUE);  // over the reservation only
+    webkit_download_set_destination(download, state->reserved->path.c_str());
+    return TRUE;
+}
+
+void on_failed(WebKitDownload*, GError*, gpointer data) {
+    auto* state = static_cast<Download*>(data);
+    state->failed = true;
+    if (state->reserved) release(*state->reserved);
+    state->notice.show_done(download_failed_text(state->name), std::nullopt);
+}
+
+void on_finished(WebKitDownload* download, gpointer data) {
+    auto* state = static_cast<Download*>(data);
+    if (!state->failed && state->reserved) {
+        g_autofree char* folder = g_path_get_dirname(state->reserved->path.c_str());
+        state->notice.show_done(downloaded_text(state->name, state->folder_name),
+                                std::string(folder));
+    }
+    g_signal_handlers_disconnect_by_data(download, state);
+    delete state;
+}
+
+void on_started(WebKitNetworkSession*, WebKitDownload* download, gpointer) {
+    auto* state = new Download{DownloadNotice(webkit_download_get_web_view(download)), "download",
+                               "Downloads", std::nullopt};
+    g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), state);
+    g_signal_connect(download, "failed", G_CALLBACK(on_failed), state);
+    g_signal_connect(download, "finished", G_CALLBACK(on_finished), state);
+}
+
+}  // namespace
+
+void install_downloads(WebKitNetworkSession* session) {
+    if (session) g_signal_connect(session, "download-started", G_CALLBACK(on_started), nullptr);
+}
+
+}  // namespace zev::shell::gtk

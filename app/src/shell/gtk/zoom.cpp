@@ -1,0 +1,82 @@
+#include "shell/gtk/zoom.hpp"
+
+#include <map>
+#include <optional>
+
+#include "core/zoom_levels.hpp"
+
+namespace zev::shell::gtk {
+
+namespace {
+
+constexpr const char* kFileKey = "zev-zoom-file";
+
+class ZoomFile {
+  public:
+    explicit ZoomFile(std::string path) : path_(std::move(path)) {
+        g_autofree char* text = nullptr;
+        if (g_file_get_contents(path_.c_str(), &text, nullptr, nullptr))
+            levels_ = parse_zoom_levels(text);
+    }
+
+    double level(const std::string& origin) const {
+        const auto found = levels_.find(origin);
+        return found == levels_.end() ? 1.0 : found->second;
+    }
+
+    void remember(const std::string& origin, double level) {
+        levels_[origin] = level;
+        const std::string text = format_zoom_levels(levels_);
+        g_autofree char* folder = g_path_get_dirname(path_.c_str());
+        g_mkdir_with_parents(folder, 0700);
+        g_file_set_contents(path_.c_str(), text.c_str(), static_cast<gssize>(text.size()),
+                            nullptr);  // written whole or not at all
+    }
+
+  private:
+    std::string path_;
+    ZoomLevels levels_;
+};
+
+// One file per profile, shared by every view of the process.
+ZoomFile& zoom_file(const std::string& app_id) {
+    static std::map<std::string, ZoomFile> files;
+    g_autofree char* path =
+        g_build_filename(g_get_user_data_dir(), app_id.c_str(), "zoom", nullptr);
+    return files.try_emplace(path, path).first->second;
+}
+
+std::optional<std::string> origin_of(WebKitWebView* view) {
+    const char* uri = webkit_web_view_get_uri(view);
+    if (!uri) return std::nullopt;
+    WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(uri);
+    g_autofree char* text = origin ? webkit_security_origin_to_string(origin) : nullptr;
+    if (origin) webkit_security_origin_unref(origin);
+    if (!text) return std::nullopt;
+    return std::string(text);
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer file) {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    const auto origin = origin_of(view);
+    webkit_web_view_set_zoom_level(view,
+                                   origin ? static_cast<ZoomFile*>(file)->level(*origin) : 1.0);
+}
+
+}  // namespace
+
+void install_zoom(WebKitWebView* view, const std::string& app_id) {
+    ZoomFile* file = &zoom_file(app_id);
+    g_object_set_data(G_OBJECT(view), kFileKey, file);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), file);
+}
+
+void change_zoom(WebKitWebView* view, int direction) {
+    const double current = webkit_web_view_get_zoom_level(view);
+    const double level = direction == 0 ? 1.0 : zoom_step(current, direction);
+    webkit_web_view_set_zoom_level(view, level);
+    auto* file = static_cast<ZoomFile*>(g_object_get_data(G_OBJECT(view), kFileKey));
+    if (const auto origin = origin_of(view); file && origin) file->remember(*origin, level);
+}
+
+}  // namespace zev::shell::gtk

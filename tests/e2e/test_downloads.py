@@ -1,0 +1,139 @@
+"""Downloads in the real app: saved in the downloads folder under names of their own, never
+over another file, whichever way the page starts them, with a notice over the page."""
+
+from pathlib import Path
+
+import pytest
+
+from conftest import driven_app
+from harness.chooser import screenshots_folder
+from harness.overlay import corner, dark_share, window_image
+from harness.servers import Reply
+from harness.xserver import screenshot, wait_until
+
+CSV = "hora;item\n10:00;abertura\n"
+SLOW_CSV = "hora;item\n" + "22:00;encerramento\n" * 400
+
+# A white page, so that a notice drawn over it shows.
+PAGE = "<title>downloads</title><body style='margin:0;background:#fff'>"
+
+ATTACHMENT = (("Content-Disposition", 'attachment; filename="rundown.csv"'),)
+
+
+@pytest.fixture
+def site(servers):
+    return servers.http({
+        "/": Reply(body=PAGE),
+        "/rundown.csv": Reply(content_type="text/csv", body=CSV),
+        "/anexo": Reply(content_type="text/csv", body=CSV, headers=ATTACHMENT),
+        "/lento.csv": Reply(content_type="text/csv", body=SLOW_CSV, delay=0.5),
+        "/parado.csv": Reply(content_type="text/csv", body=SLOW_CSV, pause=4),
+        "/perigoso": Reply(content_type="text/plain", body="x", headers=(
+            ("Content-Disposition", 'attachment; filename="../../.profile"'),)),
+    })
+
+
+def start_download(page, href, name):
+    """Clicks, from script, a link with the download attribute."""
+    page.script("const a = document.createElement('a'); a.href = arguments[0];"
+                "a.download = arguments[1]; document.body.append(a); a.click(); a.remove();",
+                href, name)
+
+
+def saved(folder, count):
+    """The files of folder once there are count of them and none is empty or partial."""
+    def done():
+        files = sorted(folder.iterdir()) if folder.is_dir() else []
+        complete = [f for f in files if f.stat().st_size > 0 and f.suffix != ".wkdownload"]
+        return len(files) == count == len(complete) and {f.name: f.read_text() for f in files}
+    return wait_until(done, 20, interval=0.1, what=f"{count} downloaded files in {folder}")
+
+
+def downloads(sandbox):
+    return sandbox.home / "Downloads"
+
+
+WAYS = {
+    "download attribute": lambda page, site: start_download(page, "/rundown.csv", "rundown.csv"),
+    "attachment": lambda page, site: page.script("location.href = '/anexo'"),
+    "blob": lambda page, site: page.script(
+        "const u = URL.createObjectURL(new Blob([arguments[0]], {type: 'text/csv'}));"
+        "const a = document.createElement('a'); a.href = u; a.download = 'rundown.csv';"
+        "document.body.append(a); a.click();", CSV),
+}
+
+
+@pytest.mark.parametrize("way", WAYS)
+def test_a_second_download_of_a_name_keeps_the_first(page, site, sandbox, way):
+    page.go(site.url("/"))
+    WAYS[way](page, site)
+    assert saved(downloads(sandbox), 1) == {"rundown.csv": CSV}
+    WAYS[way](page, site)
+    assert saved(downloads(sandbox), 2) == {"rundown.csv": CSV, "rundown (1).csv": CSV}
+
+
+def test_two_downloads_at_once_get_names_of_their_own(page, site, sandbox):
+    folder = downloads(sandbox)
+    folder.mkdir()
+    (folder / "lento.csv").write_text("do operador")
+    page.go(site.url("/"))
+    for _ in range(3):
+        start_download(page, "/lento.csv", "lento.csv")
+    assert saved(folder, 4) == {"lento.csv": "do operador", "lento (1).csv": SLOW_CSV,
+                                "lento (2).csv": SLOW_CSV, "lento (3).csv": SLOW_CSV}
+
+
+def test_a_name_from_the_server_stays_inside_the_folder(page, site, sandbox):
+    page.go(site.url("/"))
+    page.script("location.href = '/perigoso'")
+    assert saved(downloads(sandbox), 1) == {"profile": "x"}
+    assert not (sandbox.home / ".profile").exists()
+
+
+@pytest.fixture
+def page_with_baixados(sandbox, zev_gc):
+    """The app with the XDG downloads folder set to ~/Baixados, which does not exist yet."""
+    config = sandbox.home / ".config"
+    config.mkdir(parents=True)
+    (config / "user-dirs.dirs").write_text('XDG_DOWNLOAD_DIR="$HOME/Baixados"\n')
+    with driven_app(sandbox, zev_gc) as p:
+        yield p
+
+
+def test_the_xdg_downloads_folder_is_used_and_created(page_with_baixados, site, sandbox):
+    page = page_with_baixados
+    page.go(site.url("/"))
+    start_download(page, "/rundown.csv", "rundown.csv")
+    assert saved(sandbox.home / "Baixados", 1) == {"rundown.csv": CSV}
+    assert not downloads(sandbox).exists()
+
+
+def notice_shown(screen, wid):
+    image = window_image(screen.display_name, wid)
+    return dark_share(image, corner(image, 200, 60)) > 0.3
+
+
+def test_the_window_shows_a_notice_while_and_after_it_downloads(page, site, sandbox, screen):
+    page.go(site.url("/"))
+    (wid,) = wait_until(lambda: screen.windows_named("downloads"), 10, what="the window")
+    assert not notice_shown(screen, wid)
+    start_download(page, "/parado.csv", "parado.csv")
+    wait_until(lambda: notice_shown(screen, wid), 10, what="the download notice")
+    screenshot(screen.display_name, wid, screenshots_folder() / "download-baixando.png")
+    # Halfway, the name holds only the empty reservation: no partial file takes it.
+    final = downloads(sandbox) / "parado.csv"
+    assert final.exists() and final.stat().st_size == 0
+    assert saved(downloads(sandbox), 1) == {"parado.csv": SLOW_CSV}
+    assert notice_shown(screen, wid)
+    screenshot(screen.display_name, wid, screenshots_folder() / "download-salvo.png")
+
+
+def test_a_download_that_cannot_be_saved_says_so(page, site, sandbox, screen):
+    downloads(sandbox).write_text("um arquivo no lugar da pasta")
+    page.go(site.url("/"))
+    (wid,) = wait_until(lambda: screen.windows_named("downloads"), 10, what="the window")
+    start_download(page, "/rundown.csv", "rundown.csv")
+    wait_until(lambda: notice_shown(screen, wid), 10, what="the failure notice")
+    screenshot(screen.display_name, wid, screenshots_folder() / "download-falhou.png")
+    assert not list(sandbox.home.glob("rundown*"))
+    assert downloads(sandbox).read_text() == "um arquivo no lugar da pasta"

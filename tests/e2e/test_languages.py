@@ -1,0 +1,41 @@
+"""The language that pages see: the operator's, from the locale, and the product's own
+Portuguese when the locale names none. The locale is only read by name, so a locale that the
+machine has not generated serves as well."""
+
+import pytest
+
+from conftest import driven_app
+from harness.servers import Reply
+
+CASES = {
+    "C.UTF-8": "pt-BR",
+    "C": "pt-BR",
+    "pt_BR.UTF-8": "pt-BR",
+    "en_US.UTF-8": "en-US",
+}
+
+
+@pytest.fixture(params=CASES)
+def locale(request):
+    return request.param
+
+
+@pytest.fixture
+def page_in_locale(sandbox, zev_gc, locale, monkeypatch):
+    original = sandbox.env
+    monkeypatch.setattr(sandbox, "env", lambda **extra: original(**{"LANG": locale, **extra}))
+    with driven_app(sandbox, zev_gc) as p:
+        yield p
+
+
+def test_pages_see_the_operators_language(page_in_locale, servers, locale):
+    page = page_in_locale
+    site = servers.http({"/": Reply(body="<title>idioma</title>")})
+    page.go(site.url("/"))
+    expected = CASES[locale]
+    assert page.script("return navigator.language") == expected
+    assert page.script("return navigator.languages") == [expected]
+    (request,) = [r for r in site.requests if r.path == "/"]
+    assert request.headers.get("Accept-Language", "").split(",")[0] == expected
+    # A page that builds dates in the operator's language does not throw.
+    assert page.script("return new Intl.DateTimeFormat(navigator.language).format(0) !== ''")
