@@ -1,6 +1,10 @@
 #include "shell/gtk/gtk_window.hpp"
 
+#include "core/identity.hpp"
+#include "shell/gtk/close_guard.hpp"
+#include "shell/gtk/crash_recovery.hpp"
 #include "shell/gtk/gtk_app.hpp"
+#include "shell/gtk/load_failure.hpp"
 #include "shell/gtk/local_scheme.hpp"
 #include "shell/gtk/menu_bar.hpp"
 #include "shell/gtk/placement.hpp"
@@ -55,6 +59,9 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     gtk_overlay_set_child(overlay_, GTK_WIDGET(view_.get()));
     gtk_window_set_child(window_, GTK_WIDGET(overlay_));
     connect_signals();
+    watch_load_failures(view_.get(), &app_.configuration(), description_.label == kMainLabel);
+    recover_from_crashes(view_.get(), &app_.configuration());
+    ask_page_before_closing(window_, view_.get());
 }
 
 void GtkShellWindow::connect_signals() {
