@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 
+#include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/notice_view.hpp"
 
 namespace zev::shell::gtk {
@@ -19,6 +20,20 @@ struct CrashWatch {
     std::optional<Clock::time_point> last_crash;
 };
 
+struct PendingNotice {
+    GObjectPtr<WebKitWebView> view;
+    const Configuration* configuration;
+    Notice notice;
+};
+
+// The engine starts the new web process for the notice; from inside the signal of the old
+// one's end it may not have let go of it yet.
+gboolean show_pending(gpointer data) {
+    const auto& pending = *static_cast<PendingNotice*>(data);
+    show_notice(pending.view.get(), *pending.configuration, pending.notice);
+    return G_SOURCE_REMOVE;
+}
+
 void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
     auto& watch = *static_cast<CrashWatch*>(data);
@@ -26,7 +41,10 @@ void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason
     const bool reload = !watch.last_crash || now - *watch.last_crash > kCrashAgain;
     watch.last_crash = now;
     const char* uri = webkit_web_view_get_uri(view);
-    show_notice(view, *watch.configuration, crash_notice(uri ? uri : "", reload));
+    auto* pending = new PendingNotice{GObjectPtr<WebKitWebView>::retain(view), watch.configuration,
+                                      crash_notice(uri ? uri : "", reload)};
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, show_pending, pending,
+                    [](gpointer p) { delete static_cast<PendingNotice*>(p); });
 }
 
 }  // namespace

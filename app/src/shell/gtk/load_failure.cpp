@@ -104,6 +104,23 @@ gboolean on_tls_errors(WebKitWebView*, char* uri, GTlsCertificate*, GTlsCertific
     return TRUE;
 }
 
+// A notice's document lives at the notice origin while the view shows the failed address: a
+// reload from script (the menu's) would fetch the notice origin itself. It goes back to the
+// address instead.
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const std::string_view target =
+        webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (!target.starts_with(kNoticeOrigin)) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    const char* shown = webkit_web_view_get_uri(view);
+    if (shown && can_return_to(shown)) webkit_web_view_load_uri(view, shown);
+    return TRUE;
+}
+
 }  // namespace
 
 void watch_load_failures(WebKitWebView* view, const Configuration* configuration,
@@ -114,6 +131,7 @@ void watch_load_failures(WebKitWebView* view, const Configuration* configuration
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), watch);
     g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), watch);
     g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), watch);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
 }
 
 }  // namespace zev::shell::gtk
