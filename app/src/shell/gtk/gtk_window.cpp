@@ -5,6 +5,7 @@
 #include "shell/gtk/crash_recovery.hpp"
 #include "shell/gtk/gtk_app.hpp"
 #include "shell/gtk/load_failure.hpp"
+#include "shell/gtk/load_progress.hpp"
 #include "shell/gtk/local_scheme.hpp"
 #include "shell/gtk/menu_bar.hpp"
 #include "shell/gtk/placement.hpp"
@@ -62,6 +63,7 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     watch_load_failures(view_.get(), &app_.configuration(), description_.label == kMainLabel);
     recover_from_crashes(view_.get(), &app_.configuration());
     ask_page_before_closing(window_, view_.get());
+    show_load_progress(window_, overlay_, view_.get());
 }
 
 void GtkShellWindow::connect_signals() {
