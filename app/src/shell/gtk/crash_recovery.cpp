@@ -30,7 +30,9 @@ struct PendingNotice {
 // one's end it may not have let go of it yet.
 gboolean show_pending(gpointer data) {
     const auto& pending = *static_cast<PendingNotice*>(data);
-    show_notice(pending.view.get(), *pending.configuration, pending.notice);
+    // A window closed in the meantime needs no new web process.
+    if (gtk_widget_get_parent(GTK_WIDGET(pending.view.get())))
+        show_notice(pending.view.get(), *pending.configuration, pending.notice);
     return G_SOURCE_REMOVE;
 }
 
