@@ -47,6 +47,12 @@ TEST(FailureNotice, TitlesSayWhatHappened) {
     }
 }
 
+TEST(FailureNotice, NoResponseStatesTheLimit) {
+    const auto notice = zev::failure_notice(zev::LoadFailure::NoResponse, "http://a/", 0, true);
+    EXPECT_NE(notice.reason.find(std::to_string(zev::kNoResponseSeconds) + " segundos"),
+              std::string::npos);
+}
+
 TEST(FailureNotice, RetriesByItselfExceptForACertificate) {
     const auto refused = zev::failure_notice(zev::LoadFailure::Refused, "http://a/", 2, true);
     EXPECT_EQ(refused.countdown, 10);

@@ -45,24 +45,33 @@ std::string window_title(std::string_view heading) {
     return std::string(kInitialTitle) + " — " + std::string(heading);
 }
 
-// JSON that is safe inside a <script> element: no "<", ">" or "&" and no line separators.
+struct Escape {
+    std::string_view raw;
+    std::string_view escaped;
+};
+
+// What may not appear as it is in JSON inside a <script> element.
+constexpr std::array kScriptEscapes = {
+    Escape{"<", "\\u003c"},
+    Escape{">", "\\u003e"},
+    Escape{"&", "\\u0026"},
+    Escape{"\xE2\x80\xA8", "\\u2028"},  // line and paragraph separators
+    Escape{"\xE2\x80\xA9", "\\u2029"},
+};
+
 std::string script_json(const nlohmann::json& value) {
     const std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '<')
-            out += "\\u003c";
-        else if (c == '>')
-            out += "\\u003e";
-        else if (c == '&')
-            out += "\\u0026";
-        else if (text.compare(i, 3, "\xE2\x80\xA8") == 0)
-            out += "\\u2028", i += 2;
-        else if (text.compare(i, 3, "\xE2\x80\xA9") == 0)
-            out += "\\u2029", i += 2;
-        else
-            out += c;
+        const auto* escape = std::find_if(
+            kScriptEscapes.begin(), kScriptEscapes.end(),
+            [&](const Escape& e) { return text.compare(i, e.raw.size(), e.raw) == 0; });
+        if (escape == kScriptEscapes.end()) {
+            out += text[i];
+            continue;
+        }
+        out += escape->escaped;
+        i += escape->raw.size() - 1;
     }
     return out;
 }
