@@ -23,6 +23,8 @@ LOCAL_ORIGIN = "zev://localhost"
 LOCAL_PAGE = LOCAL_ORIGIN + "/index.html"
 LOCAL_TITLE = "ZEV GC"
 NO_BUS = "disabled:"
+# The app under test is the AddressSanitizer build, several times slower.
+SANITIZED = os.environ.get("ZEV_E2E_SANITIZED") == "1"
 
 # Variables of the test runner's own session that must not reach the app: another display,
 # another bus, proxies (the probe reads them) and the user's own folders.
