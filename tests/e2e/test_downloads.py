@@ -1,7 +1,6 @@
 """Downloads in the real app: saved in the downloads folder under names of their own, never
 over another file, whichever way the page starts them, with a notice over the page."""
 
-from pathlib import Path
 
 import pytest
 

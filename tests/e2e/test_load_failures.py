@@ -124,7 +124,7 @@ def test_a_server_cannot_put_its_own_text_on_the_notice(page, servers):
     hostile = "</script><h1 id=forjado>forjado</h1>"
     port = free_port()
     forged = f"http://127.0.0.1:{port}/{hostile}"
-    server = servers.http({"/": Reply(body=f"""<title>Servidor hostil</title><script>
+    server = servers.http({"/": Reply(body="""<title>Servidor hostil</title><script>
         for (const url of ['zev://aviso/?motivo=forjado', 'zev://localhost/aviso.html?motivo=x'])
           try {{ location.href = url; }} catch (e) {{}}
         document.title = 'tentou';
