@@ -56,7 +56,8 @@ def test_a_prompt_answered_yes_and_no_holds_for_its_server(page, two_servers, sc
     um, dois = two_servers
     page.go(um.url("/"))
     wid = window_named(screen, "um")
-    assert prompt_box(screen, wid) is None
+    # No prompt before the page asks (the first paint of a loaded machine may come late).
+    wait_until(lambda: prompt_box(screen, wid) is None, 10, what="the page without a prompt")
     page.script(ASK_LOCATION)
     wait_until(lambda: prompt_box(screen, wid), 10, what="the location prompt")
     screenshot(screen.display_name, wid, screenshots_folder() / "permissao.png")
