@@ -1,5 +1,7 @@
 """What the tests do inside pages through WebDriver: bridge calls, windows, sizes."""
 
+from selenium.common.exceptions import WebDriverException
+
 from .xserver import wait_until
 
 MISSING = object()
@@ -85,8 +87,12 @@ class Page:
         self.driver.switch_to.window(handle)
 
     def wait_location(self, prefix, timeout=10):
-        return wait_until(lambda: self.location().startswith(prefix), timeout,
-                          what=f"the page to be at {prefix}")
+        def there():
+            try:
+                return self.location().startswith(prefix)
+            except WebDriverException:  # asked while the old document unloads
+                return False
+        return wait_until(there, timeout, what=f"the page to be at {prefix}")
 
     def in_window(self, handle, action):
         """Runs action() with the session switched to handle, then switches back."""
