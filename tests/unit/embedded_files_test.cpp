@@ -270,11 +270,11 @@ uint32_t big_endian(const std::string& bytes, std::size_t at) {
     return value;
 }
 
-TEST(EmbeddedTable, HoldsThePageAndTheThreeLogos) {
+TEST(EmbeddedTable, HoldsThePagesAndTheThreeLogos) {
     std::set<std::string> keys;
     for (const auto& file : zev::embedded_table())
         keys.emplace(file.path);
-    EXPECT_EQ(keys, (std::set<std::string>{"/index.html", "/marcas/logo-gc.png",
+    EXPECT_EQ(keys, (std::set<std::string>{"/aviso.html", "/index.html", "/marcas/logo-gc.png",
                                            "/marcas/logo-ingest.png", "/marcas/logo-playout.png"}));
 }
 

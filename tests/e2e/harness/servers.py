@@ -86,11 +86,13 @@ class HttpServer:
     may be a Reply or Replies, and may be changed while the server runs.
     """
 
-    def __init__(self, routes):
+    def __init__(self, routes, port=0, wrap=None):
         self._routes = dict(routes)
         self._lock = threading.Lock()
         self._requests = []
-        self._httpd = _ThreadingServer(("127.0.0.1", 0), _Handler)
+        self._httpd = _ThreadingServer(("127.0.0.1", port), _Handler)
+        if wrap:
+            self._httpd.socket = wrap(self._httpd.socket)
         self._httpd.owner = self
         self.port = self._httpd.server_address[1]
         self.base = f"http://127.0.0.1:{self.port}"
@@ -206,8 +208,10 @@ class ServerPool:
     def __init__(self):
         self._servers = []
 
-    def http(self, routes):
-        server = HttpServer(routes)
+    def http(self, routes, port=0, wrap=None):
+        """An HttpServer; on a given port (a server that comes back), or with its listening
+        socket wrapped (TLS)."""
+        server = HttpServer(routes, port, wrap)
         self._servers.append(server)
         return server
 

@@ -1,7 +1,12 @@
 #include "shell/gtk/gtk_window.hpp"
 
+#include "core/identity.hpp"
 #include "shell/gtk/browser_keys.hpp"
+#include "shell/gtk/close_guard.hpp"
+#include "shell/gtk/crash_recovery.hpp"
 #include "shell/gtk/gtk_app.hpp"
+#include "shell/gtk/load_failure.hpp"
+#include "shell/gtk/load_progress.hpp"
 #include "shell/gtk/local_scheme.hpp"
 #include "shell/gtk/menu_bar.hpp"
 #include "shell/gtk/permissions.hpp"
@@ -61,6 +66,10 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     install_zoom(view_.get(), app_.configuration().app_id);
     install_permission_prompts(view_.get());
     connect_signals();
+    watch_load_failures(view_.get(), &app_.configuration(), description_.label == kMainLabel);
+    recover_from_crashes(view_.get(), &app_.configuration());
+    ask_page_before_closing(window_, view_.get());
+    show_load_progress(window_, overlay_, view_.get());
 }
 
 void GtkShellWindow::connect_signals() {

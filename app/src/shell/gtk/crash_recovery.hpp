@@ -1,0 +1,13 @@
+// When the web process of a view ends abnormally, the window shows its own page and reloads
+// the last address once by itself; a second end soon after waits for the operator.
+#pragma once
+
+#include <webkit/webkit.h>
+
+#include "shell/shell.hpp"
+
+namespace zev::shell::gtk {
+
+void recover_from_crashes(WebKitWebView* view, const Configuration* configuration);
+
+}  // namespace zev::shell::gtk
