@@ -76,8 +76,6 @@ def popup_openings(server):
             for p in server.paths() if p.startswith("/popup.html")}
 
 
-@pytest.mark.skip(reason="unreliable: about one run in three the reloaded page's pop-up never "
-                         "loads, or the engine aborts the app while it relaunches a web process")
 def test_a_killed_web_process_is_reloaded_once_then_waits(launch, sandbox, screen, servers,
                                                            title_watcher):
     server = servers.zev(json_reply({"papel": "gc"}),

@@ -66,6 +66,16 @@ def test_a_refused_address_shows_why_and_returns_when_the_server_is_back(page, s
     assert server.paths()[:1] == ["/"]
 
 
+def test_a_load_started_during_the_countdown_is_not_undone_by_it(page, servers):
+    # The page answers after the count of the first retry (3 s) has ended.
+    server = servers.http({"/": Reply(body="<title>Chegou depois</title>", delay=5)})
+    open_address(page, f"http://127.0.0.1:{free_port()}/")
+    wait_notice(page, "ZEV — Servidor fora do ar", 20)
+    open_address(page, server.url("/"))
+    wait_until(lambda: page.script("return document.title") == "Chegou depois", 30,
+               interval=0.2, what="the page that took longer than the countdown")
+
+
 def test_the_main_window_offers_the_chooser(page):
     open_address(page, f"http://127.0.0.1:{free_port()}/")
     wait_notice(page, "ZEV — Servidor fora do ar", 20)

@@ -10,9 +10,12 @@ from harness.xserver import wait_until, xdotool
 SLOW_SECONDS = 6
 
 
-def top_strip(screen, window):
-    """A narrow column across the bottom of the menu bar and the top of the view."""
-    return pixels(screen, window, 10, 16, 4, 30)
+WHITE = (255, 255, 255)
+
+
+def top_column(screen, window):
+    """A narrow column across the menu bar and the top of the view, one colour per row."""
+    return [row[0] for row in pixels(screen, window, 10, 0, 1, 80)]
 
 
 def test_a_slow_load_shows_the_bar_and_esc_stops_it(page, screen, servers):
@@ -22,14 +25,19 @@ def test_a_slow_load_shows_the_bar_and_esc_stops_it(page, screen, servers):
     window = wait_until(lambda: screen.windows_named("Rápida"), 10, what="the page")[0]
     env = {"DISPLAY": screen.display_name}
     xdotool(env, "windowfocus", "--sync", str(window))
-    idle = wait_until(lambda: (a := top_strip(screen, window)) == top_strip(screen, window) and a,
-                      10, what="a still picture")
+    # The rows of the white page; the menu bar above them may change with the focus.
+    page_rows = wait_until(
+        lambda: [i for i, colour in enumerate(top_column(screen, window)) if colour == WHITE],
+        10, what="the white page")
+
+    def bar_shown():
+        column = top_column(screen, window)
+        return any(column[i] != WHITE for i in page_rows)
 
     page.script("location.href = arguments[0]", server.url("/lenta"))
-    wait_until(lambda: top_strip(screen, window) != idle, SLOW_SECONDS - 1,
-               interval=0.1, what="the progress bar")
+    wait_until(bar_shown, SLOW_SECONDS - 1, interval=0.1, what="the progress bar")
     xdotool(env, "key", "Escape")
-    wait_until(lambda: top_strip(screen, window) == idle, 10, what="the bar to go")
+    wait_until(lambda: not bar_shown(), 10, what="the bar to go")
     assert "/lenta" in server.paths()
 
     # The stopped load never replaces the page, even after the server would have answered.

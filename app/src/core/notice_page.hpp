@@ -27,7 +27,7 @@ struct Notice {
     std::string address;  // the address that failed, shown as text
     std::string reason;
     std::string button;            // empty: the page offers no way back to the address
-    std::optional<int> countdown;  // seconds before the page goes back to the address by itself
+    std::optional<int> countdown;  // seconds before the window goes back to the address by itself
     std::string countdown_text;    // before the seconds left: "Nova tentativa em"
     std::string going_back_text;   // when the countdown ends
     bool offer_chooser = false;

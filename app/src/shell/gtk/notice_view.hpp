@@ -9,7 +9,8 @@
 namespace zev::shell::gtk {
 
 // Shows `notice` in place of the page at its address: a reload goes back to that address, and
-// the notice's origin is admitted to no command.
+// the notice's origin is admitted to no command. A notice with a countdown sends the view back
+// to the address when the count ends, unless another load has started in the view meanwhile.
 void show_notice(WebKitWebView* view, const Configuration& configuration, const Notice& notice);
 
 }  // namespace zev::shell::gtk
