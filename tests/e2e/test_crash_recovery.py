@@ -11,7 +11,7 @@ import pytest
 from pathlib import Path
 from urllib.parse import parse_qs, urlsplit
 
-from harness.app import LOCAL_TITLE, SANITIZED, wait_window
+from harness.app import LOCAL_TITLE, wait_window
 from harness.chooser import screenshots_folder
 from harness.servers import Reply, json_reply
 from harness.xserver import screenshot, wait_until, xdotool
@@ -113,8 +113,6 @@ def test_a_killed_web_process_is_reloaded_once_then_waits(launch, sandbox, scree
     assert server.paths().count("/") == loads
     screenshot(screen.display_name, main, screenshots_folder() / "tela-parou-de-responder.png")
 
-    if SANITIZED:
-        return  # the operator's reload after a second crash does not come back in that build
     # The operator reloads from the menu: the server's page comes back.
     xdotool(env, "windowfocus", "--sync", str(main))
     xdotool(env, "key", "ctrl+r")

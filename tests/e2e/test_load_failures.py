@@ -6,7 +6,7 @@ import subprocess
 
 import pytest
 
-from harness.app import LOCAL_PAGE, SANITIZED, free_port
+from harness.app import LOCAL_PAGE, free_port
 from harness.chooser import save_screenshot
 from harness.servers import Reply
 from harness.xserver import wait_until
@@ -85,8 +85,7 @@ def test_the_main_window_offers_the_chooser(page):
 
 @pytest.mark.parametrize("address, title", [
     ("http://zev-nao-existe.invalid:8080/", "ZEV — Servidor não encontrado"),
-    pytest.param(None, "ZEV — Servidor sem resposta", marks=pytest.mark.skipif(
-        SANITIZED, reason="the instrumented engine's driver ends the session of a hanging load")),
+    (None, "ZEV — Servidor sem resposta"),
 ], ids=["name-not-found", "no-response"])
 def test_other_failures_say_what_happened(page, servers, screen, address, title):
     # Watched from outside: a driver may give up on a session whose navigation hangs.
