@@ -1,7 +1,9 @@
-"""A load that takes more than a moment shows a thin bar along the top of the web view; Esc
-stops it and the window keeps its page."""
+"""A load that takes more than a moment shows a thin bar along the top of the web view, a quick
+one never does; Esc stops a load and the window keeps its page."""
 
 import time
+
+import pytest
 
 from harness.menus import pixels
 from harness.servers import Reply
@@ -44,3 +46,34 @@ def test_a_slow_load_shows_the_bar_and_esc_stops_it(page, screen, servers):
     time.sleep(SLOW_SECONDS + 1)
     assert screen.name(window) == "Rápida"
     assert page.script("return document.title") == "Rápida"
+
+
+def test_a_quick_load_never_shows_the_bar(page, screen, servers):
+    # Answered after a tenth of a second: well under the moment the bar waits for (0.4 s).
+    server = servers.http({"/": Reply(body="<title>Rápida</title><body style='background:#fff'>"),
+                           "/logo": Reply(body="<title>Logo</title><body style='background:#fff'>",
+                                          delay=0.1)})
+    page.go(server.url("/"))
+    window = wait_until(lambda: screen.windows_named("Rápida"), 10, what="the page")[0]
+    page_rows = wait_until(
+        lambda: [i for i, colour in enumerate(top_column(screen, window)) if colour == WHITE],
+        10, what="the white page")
+    conclusive = 0
+    for attempt in range(10):
+        page.script("location.href = arguments[0]", server.url(f"/logo?{attempt}"))
+        started = time.monotonic()
+        seen_bar = False
+        while time.monotonic() - started < 5:
+            column = top_column(screen, window)
+            seen_bar = seen_bar or any(column[i] != WHITE for i in page_rows)
+            if screen.name(window) == "Logo":
+                break
+        took = time.monotonic() - started
+        # A machine too busy to load the page within the moment proves nothing either way.
+        if took < 0.3:
+            conclusive += 1
+            assert not seen_bar, f"the bar showed during a load of {took:.2f} s"
+        page.go(server.url("/"))
+        wait_until(lambda: screen.name(window) == "Rápida", 10, what="the first page again")
+    if not conclusive:
+        pytest.skip("no load was quick enough on this machine to judge")
