@@ -11,7 +11,8 @@ from harness.overlay import corner, dark_share, window_image
 from harness.servers import Reply
 from harness.xserver import wait_until, xdotool
 
-# Records the keys that reach the document; a page of its own handles F5 and Ctrl+F itself.
+# Records the keys that reach the document; a page of its own handles F5, Ctrl+F and Alt+Left
+# itself.
 PAGE = """<title>{title}</title>
 <body style="margin:0;background:#fff">
 <p><span id="m1">alfa</span> beta <span id="m2">alfa</span> gama <span id="m3">Alfa</span></p>
@@ -20,7 +21,8 @@ PAGE = """<title>{title}</title>
   window.teclas = [];
   addEventListener("keydown", (e) => {
     teclas.push(e.key);
-    const proprio = e.key === "F5" || (e.ctrlKey && e.key === "f");
+    const proprio = e.key === "F5" || (e.ctrlKey && e.key === "f") ||
+                    (e.altKey && e.key === "ArrowLeft");
     if (location.search.includes("proprio") && proprio) e.preventDefault();
   });
 </script>"""
@@ -131,20 +133,22 @@ def test_the_find_bar_finds_counts_and_closes(page, site, screen, sandbox):
                what="keys to reach the page again")
 
 
-def test_a_page_that_handles_f5_and_ctrl_f_keeps_them(page, site, screen, sandbox):
+def test_a_page_that_handles_f5_ctrl_f_and_alt_left_keeps_them(page, site, screen, sandbox):
     env = sandbox.env()
+    page.go(site.url("/b"))
     page.go(site.url("/a?proprio"))
     wid = window_named(screen, "a")
     mark(page)
     page.script("document.getElementById('campo').focus()")
-    keys(screen, env, wid, "F5", "ctrl+f")
+    keys(screen, env, wid, "F5", "ctrl+f", "alt+Left")
     xdotool(env, "type", "alfa")
     wait_until(lambda: page.script("return campo.value") == "alfa", 10,
                what="the typing to reach the page's field")
     time.sleep(1)  # room for a reload that must not come
     assert marked(page) and reloads(site, "/a") == 1
     assert not find_bar_shown(screen, wid)
-    assert page.script("return teclas")[:3] == ["F5", "Control", "f"]
+    assert page.script("return teclas")[:5] == ["F5", "Control", "f", "Alt", "ArrowLeft"]
+    assert page.location() == site.url("/a?proprio")
 
 
 def inner_width(page):

@@ -1,5 +1,7 @@
 #include "shell/gtk/browser_keys.hpp"
 
+#include <string_view>
+
 #include "shell/gtk/find_bar.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/zoom.hpp"
@@ -7,6 +9,20 @@
 namespace zev::shell::gtk {
 
 namespace {
+
+constexpr std::string_view kHistoryKeysWorld = "zev-keys";
+
+// The engine counts every arrow key as used (it scrolls), so Alt+Left and Alt+Right never come
+// back from the page to the window. The page's own document sees whether a listener kept the
+// key: this one, in a world of its own, looks once every listener has had the event.
+constexpr std::string_view kHistoryKeysScript = R"js((function () {
+  var steps = { ArrowLeft: -1, ArrowRight: 1 };
+  addEventListener("keydown", function (e) {
+    var step = steps[e.key];
+    if (!step || !e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
+    setTimeout(function () { if (!e.defaultPrevented) history.go(step); }, 0);
+  });
+})();)js";
 
 void print(WebKitWebView* view) {
     auto operation = GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(view));
@@ -50,23 +66,6 @@ GdkModifierType modifiers_of(GdkModifierType state) {
         state & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SHIFT_MASK | GDK_SUPER_MASK));
 }
 
-// The engine counts every arrow key as used (it scrolls), so Alt+Left and Alt+Right would
-// never come back from the page: the window takes them before the page, as browsers do.
-gboolean on_history_key(GtkEventControllerKey*, guint key, guint, GdkModifierType state,
-                        gpointer data) {
-    auto* view = static_cast<WebKitWebView*>(data);
-    if (modifiers_of(state) != GDK_ALT_MASK) return FALSE;
-    if (key == GDK_KEY_Left || key == GDK_KEY_KP_Left) {
-        webkit_web_view_go_back(view);
-        return TRUE;
-    }
-    if (key == GDK_KEY_Right || key == GDK_KEY_KP_Right) {
-        webkit_web_view_go_forward(view);
-        return TRUE;
-    }
-    return FALSE;
-}
-
 gboolean on_key(GtkEventControllerKey*, guint key, guint, GdkModifierType state, gpointer data) {
     auto* view = static_cast<WebKitWebView*>(data);
     const GdkModifierType modifiers = modifiers_of(state);
@@ -86,10 +85,14 @@ void install_browser_keys(GtkWindow* window, WebKitWebView* view) {
     gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_BUBBLE);
     g_signal_connect(keys, "key-pressed", G_CALLBACK(on_key), view);
     gtk_widget_add_controller(GTK_WIDGET(window), keys);
-    GtkEventController* history = gtk_event_controller_key_new();
-    gtk_event_controller_set_propagation_phase(history, GTK_PHASE_CAPTURE);
-    g_signal_connect(history, "key-pressed", G_CALLBACK(on_history_key), view);
-    gtk_widget_add_controller(GTK_WIDGET(window), history);
+}
+
+void install_history_keys(WebKitUserContentManager* manager) {
+    WebKitUserScript* script = webkit_user_script_new_for_world(
+        kHistoryKeysScript.data(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kHistoryKeysWorld.data(), nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
 }
 
 }  // namespace zev::shell::gtk

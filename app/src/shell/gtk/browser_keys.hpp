@@ -9,8 +9,11 @@
 namespace zev::shell::gtk {
 
 // A bubble-phase key controller on the window: it sees a key only after the page has had it
-// and did not prevent its default. Alt+Left / Alt+Right, which the engine always counts as
-// used, are taken before the page.
+// and did not prevent its default.
 void install_browser_keys(GtkWindow* window, WebKitWebView* view);
+
+// Alt+Left / Alt+Right, which the engine always counts as used, are watched inside each
+// document instead: they go back and forward when no listener of the page prevented them.
+void install_history_keys(WebKitUserContentManager* manager);
 
 }  // namespace zev::shell::gtk

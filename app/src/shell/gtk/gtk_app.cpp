@@ -7,6 +7,7 @@
 
 #include "core/identity.hpp"
 #include "shell/gtk/app_icon.hpp"
+#include "shell/gtk/browser_keys.hpp"
 #include "shell/gtk/downloads.hpp"
 #include "shell/gtk/local_scheme.hpp"
 #include "shell/gtk/menu_bar.hpp"
@@ -176,6 +177,7 @@ WebKitUserContentManager* GtkShellApp::content_manager(const std::vector<UserScr
     if (manager) return manager.get();
     manager = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     install_bridge(manager.get(), &bridge_);
+    install_history_keys(manager.get());
     for (const auto& source : scripts) {
         WebKitUserScript* script =
             webkit_user_script_new(source.source.c_str(),
