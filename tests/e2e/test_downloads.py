@@ -8,13 +8,17 @@ from conftest import driven_app
 from harness.chooser import screenshots_folder
 from harness.overlay import corner, dark_share, window_image
 from harness.servers import Reply
-from harness.xserver import screenshot, wait_until
+from harness.xserver import click, screenshot, wait_until, xdotool
 
 CSV = "hora;item\n10:00;abertura\n"
 SLOW_CSV = "hora;item\n" + "22:00;encerramento\n" * 400
 
 # A white page, so that a notice drawn over it shows.
 PAGE = "<title>downloads</title><body style='margin:0;background:#fff'>"
+
+# A link large enough to aim at, clear of the notices over the page.
+LINK = ("<a href='/rundown.csv' style='position:absolute;left:300px;top:300px;width:300px;"
+        "height:100px;background:#ccc'>rundown</a>")
 
 ATTACHMENT = (("Content-Disposition", 'attachment; filename="rundown.csv"'),)
 
@@ -23,6 +27,7 @@ ATTACHMENT = (("Content-Disposition", 'attachment; filename="rundown.csv"'),)
 def site(servers):
     return servers.http({
         "/": Reply(body=PAGE),
+        "/menu": Reply(body=PAGE + LINK),
         "/rundown.csv": Reply(content_type="text/csv", body=CSV),
         "/anexo": Reply(content_type="text/csv", body=CSV, headers=ATTACHMENT),
         "/lento.csv": Reply(content_type="text/csv", body=SLOW_CSV, delay=0.5),
@@ -42,9 +47,12 @@ def start_download(page, href, name):
 def saved(folder, count):
     """The files of folder once there are count of them and none is empty or partial."""
     def done():
-        files = sorted(folder.iterdir()) if folder.is_dir() else []
-        complete = [f for f in files if f.stat().st_size > 0 and f.suffix != ".wkdownload"]
-        return len(files) == count == len(complete) and {f.name: f.read_text() for f in files}
+        try:
+            files = sorted(folder.iterdir()) if folder.is_dir() else []
+            complete = [f for f in files if f.stat().st_size > 0 and f.suffix != ".wkdownload"]
+            return len(files) == count == len(complete) and {f.name: f.read_text() for f in files}
+        except FileNotFoundError:  # the engine's temporary file, gone between listing and look
+            return None
     return wait_until(done, 20, interval=0.1, what=f"{count} downloaded files in {folder}")
 
 
@@ -69,6 +77,26 @@ def test_a_second_download_of_a_name_keeps_the_first(page, site, sandbox, way):
     assert saved(downloads(sandbox), 1) == {"rundown.csv": CSV}
     WAYS[way](page, site)
     assert saved(downloads(sandbox), 2) == {"rundown.csv": CSV, "rundown (1).csv": CSV}
+
+
+def test_the_context_menu_downloads_a_linked_file_the_same_way(page, site, sandbox, screen):
+    page.go(site.url("/menu"))
+    wid = wait_until(lambda: screen.windows_named("downloads"), 10, what="the page")[0]
+    env = sandbox.env()
+    expected = {}
+    for name in ("rundown.csv", "rundown (1).csv"):
+        screen.raise_(wid)
+        xdotool(env, "windowfocus", "--sync", str(wid))
+        x, y = screen.geometry(wid)[:2]
+        shown = len(screen.toplevels())
+        click(env, x + 450, y + 380, button=3)
+        # "Download Linked File", by its mnemonic, once the engine's menu is up.
+        wait_until(lambda: len(screen.toplevels()) > shown, 10,
+                   what=f"the context menu for {name}")
+        xdotool(env, "key", "d")
+        wait_until(lambda: len(screen.toplevels()) == shown, 10, what="the menu to close")
+        expected[name] = CSV
+        assert saved(downloads(sandbox), len(expected)) == expected
 
 
 def test_two_downloads_at_once_get_names_of_their_own(page, site, sandbox):
