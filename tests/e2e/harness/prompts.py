@@ -1,0 +1,29 @@
+"""The permission prompts that a window shows over its page: found by their dark box in the
+top band of the window, answered with real clicks on their buttons."""
+
+from .overlay import window_image
+from .xserver import click, wait_until
+
+BUTTON_WIDTH, SPACING = 110, 6
+
+
+def prompt_box(screen, wid):
+    """The dark box of a prompt in the top band of the window, or None."""
+    image = window_image(screen.display_name, wid).convert("L")
+    w, _ = image.size
+    dark = [(x, y) for y in range(0, 140, 2) for x in range(w // 4, 3 * w // 4, 2)
+            if image.getpixel((x, y)) < 128]
+    if len(dark) < 200:
+        return None
+    xs, ys = [p[0] for p in dark], [p[1] for p in dark]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def answer(screen, env, wid, allow):
+    """Clicks "Permitir" (the button before the last) or "Bloquear" (the last) and waits for
+    the prompt to go."""
+    left, top, right, bottom = wait_until(lambda: prompt_box(screen, wid), 10, what="a prompt")
+    x, y = screen.geometry(wid)[:2]
+    offset = BUTTON_WIDTH // 2 + (BUTTON_WIDTH + SPACING if allow else 0)
+    click(env, x + right - offset, y + (top + bottom) // 2)
+    wait_until(lambda: prompt_box(screen, wid) is None, 10, what="the prompt to go")
