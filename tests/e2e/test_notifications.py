@@ -1,6 +1,6 @@
 """Web notifications: a page's request names its server in a prompt, the operator's answer
-reaches the page, and the notifications of an allowed page reach the desktop's notification
-service. Under WebDriver the engine denies the request without asking the app, so the app
+reaches the page, the notifications of an allowed page reach the desktop's notification
+service, and a click on one brings its window forward. Under WebDriver the engine denies the request without asking the app, so the app
 runs without automation, on a private session bus where the test's own service owns
 org.freedesktop.Notifications, and the page reports to its server what it got."""
 
@@ -26,6 +26,7 @@ addEventListener('click', () => Notification.requestPermission().then((resposta)
   relato('resposta', resposta);
   const aviso = new Notification({TITLE!r}, {{body: {BODY!r}}});
   aviso.onshow = () => relato('aviso', 'mostrado');
+  aviso.onclick = () => relato('clique', 'sim');
   aviso.onerror = () => relato('aviso', 'recusado');
 }}), {{once: true}});
 relato('antes', Notification.permission);
@@ -92,3 +93,24 @@ def test_the_operators_answer_decides_whether_notifications_reach_the_desktop(
     assert [(n["summary"], n["body"]) for n in received] == delivered
     # The desktop finds the app's name and icon through its desktop entry.
     assert all(n["desktop_entry"] == APP_ID for n in received)
+
+
+def test_a_click_on_a_notification_brings_its_window_forward(
+        sandbox, screen, servers, session_bus, notifications, launch):
+    server = servers.zev(json_reply({"papel": "gc"}),
+                         {"/": Reply(body=PAGE), "/relato": Reply(body="")})
+    app = launch(sandbox.env(bus=session_bus))
+    window = open_server(screen, app, server)
+    env = {"DISPLAY": screen.display_name}
+    wait_until(lambda: prompt_box(screen, window) is None, 10, what="the page without a prompt")
+    x, y, width, height = screen.geometry(window)
+    click(env, x + width // 2, y + height // 2)
+    answer(screen, env, window, True)
+    [shown] = wait_until(lambda: notifications.received(), 10, what="the notification")
+
+    cover = screen.cover_window()
+    assert screen.focused() == cover
+    notifications.click(shown["id"])
+    assert reported(server, "clique") == "sim"
+    wait_until(lambda: screen.toplevels()[-1] == window and screen.focused() == window, 10,
+               what="the window to come forward")

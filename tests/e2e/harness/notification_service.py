@@ -3,8 +3,9 @@
 Run as a script (by the tests' own python3, which has python3-gi) with DBUS_SESSION_BUS_ADDRESS
 set, it owns org.freedesktop.Notifications, the name through which the engine shows a page's
 notifications outside a sandbox, and writes one JSON line to its standard output for each
-Notify call. Its first line, {"ready": true}, comes once it owns the name. The
-NotificationService class starts it and reads its lines.
+Notify call, with the id it answered. Its first line, {"ready": true}, comes once it owns the
+name. A line "click <id>" on its standard input clicks that notification. The
+NotificationService class starts it, reads its lines and clicks.
 """
 
 import json
@@ -54,7 +55,8 @@ def _serve():
         elif method == "Notify":
             app_name, _, _, summary, body, actions, hints, _ = params.unpack()
             shown[0] += 1
-            record({"app": app_name, "summary": summary, "body": body, "actions": actions,
+            record({"id": shown[0], "app": app_name, "summary": summary, "body": body,
+                    "actions": actions,
                     "desktop_entry": hints.get("desktop-entry", "")})
             invocation.return_value(GLib.Variant("(u)", (shown[0],)))
         elif method == "GetServerInformation":
@@ -64,6 +66,19 @@ def _serve():
 
     def on_bus(connection, name):
         connection.register_object(PATH, interface, on_call)
+        GLib.io_add_watch(GLib.IOChannel.unix_new(sys.stdin.fileno()), GLib.PRIORITY_DEFAULT,
+                          GLib.IOCondition.IN | GLib.IOCondition.HUP,
+                          lambda *_: on_command(connection))
+
+    def on_command(connection):
+        # "click <id>": the operator clicks that notification, as a desktop reports it.
+        words = sys.stdin.readline().split()
+        if not words:
+            return False
+        if words[0] == "click":
+            connection.emit_signal(None, PATH, NAME, "ActionInvoked",
+                                   GLib.Variant("(us)", (int(words[1]), "default")))
+        return True
 
     def on_lost(connection, name):
         print(f"could not own {name}", file=sys.stderr, flush=True)
@@ -85,7 +100,7 @@ class NotificationService:
         env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address)
         with open(self._out, "wb") as out, open(errors, "wb") as err:
             self._proc = subprocess.Popen([sys.executable, __file__], env=env, stdout=out,
-                                          stderr=err, stdin=subprocess.DEVNULL,
+                                          stderr=err, stdin=subprocess.PIPE,
                                           preexec_fn=die_with_parent)
         wait_until(lambda: self._lines() or self._proc.poll() is not None, 10,
                    what="the notification service")
@@ -102,7 +117,12 @@ class NotificationService:
         """The notifications received so far, in order."""
         return [line for line in self._lines() if "ready" not in line]
 
+    def click(self, notification_id):
+        self._proc.stdin.write(f"click {notification_id}\n".encode())
+        self._proc.stdin.flush()
+
     def close(self):
+        self._proc.stdin.close()
         if self._proc.poll() is None:
             self._proc.terminate()
         self._proc.wait(5)

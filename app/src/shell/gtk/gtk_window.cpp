@@ -9,6 +9,7 @@
 #include "shell/gtk/load_progress.hpp"
 #include "shell/gtk/local_scheme.hpp"
 #include "shell/gtk/menu_bar.hpp"
+#include "shell/gtk/notification_clicks.hpp"
 #include "shell/gtk/permissions.hpp"
 #include "shell/gtk/placement.hpp"
 #include "shell/gtk/zoom.hpp"
@@ -65,6 +66,7 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     install_browser_keys(window_, view_.get());
     install_zoom(view_.get(), app_.configuration().app_id);
     install_permission_prompts(view_.get());
+    present_window_on_notification_click(window_, view_.get());
     connect_signals();
     watch_load_failures(view_.get(), &app_.configuration(), description_.label == kMainLabel);
     recover_from_crashes(view_.get(), &app_.configuration());
