@@ -74,3 +74,14 @@ def test_a_termination_signal_ends_without_asking(launch, sandbox, screen, serve
     app, _ = open_guarded(launch, sandbox, screen, servers)
     app.signal(signum)
     assert wait_exit(app, 15) == 0
+
+
+def test_the_menus_exit_ends_without_asking(launch, sandbox, screen, servers):
+    app, window = open_guarded(launch, sandbox, screen, servers)
+    env = display_env(screen)
+    x, y = screen.geometry(window)[:2]
+    shown = len(screen.toplevels())
+    click(env, x + 18, y + 11)  # "File", first in the menu bar
+    wait_until(lambda: len(screen.toplevels()) > shown, 10, what="the File menu")
+    xdotool(env, "key", "e")  # "_Exit"
+    assert wait_exit(app, 15) == 0
