@@ -6,7 +6,7 @@ import pytest
 from harness.chooser import screenshots_folder
 from harness.prompts import answer, prompt_box
 from harness.servers import Reply
-from harness.xserver import screenshot, wait_until
+from harness.xserver import click, screenshot, wait_until
 
 PAGE = "<title>{title}</title><body style='margin:0;background:#fff'><script>window.r = {{}};</script>"
 
@@ -54,3 +54,23 @@ def test_a_prompt_answered_yes_and_no_holds_for_its_server(page, two_servers, sc
     page.script(ASK_LOCATION)
     answer(screen, env, wid, allow=False)
     assert result(page, "local") == PERMISSION_DENIED
+
+
+# The engine lets a page read the clipboard only at a user's gesture: the page reads at a click.
+READ_AT_CLICK = ("addEventListener('click', () => navigator.clipboard.readText().then("
+                 "(t) => r.leitura = 'lido:' + t, (e) => r.leitura = e.name), {once: true})")
+
+
+@pytest.mark.parametrize("allow, outcome", [(True, "lido:"), (False, "NotAllowedError")],
+                         ids=["permitir", "bloquear"])
+def test_reading_the_clipboard_asks_first(page, servers, screen, sandbox, allow, outcome):
+    server = servers.http({"/": Reply(body=PAGE.format(title="area"))})
+    env = sandbox.env()
+    page.go(server.url("/"))
+    wid = window_named(screen, "area")
+    wait_until(lambda: prompt_box(screen, wid) is None, 10, what="the page without a prompt")
+    page.script(READ_AT_CLICK)
+    x, y, width, height = screen.geometry(wid)
+    click(env, x + width // 2, y + height // 2)
+    answer(screen, env, wid, allow)
+    assert result(page, "leitura").startswith(outcome)
