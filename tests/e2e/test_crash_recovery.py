@@ -19,10 +19,12 @@ from harness.xserver import screenshot, wait_until, xdotool
 CRASH_TITLE = "ZEV — A tela parou de responder"
 SERVER_TITLE = "Tela do servidor"
 # The page reports what the bridge answered and opens its pop-up with a fresh query each time.
+# It opens it a while after loading: the pop-up reloads itself after the same crash, and a
+# page's navigation of it that comes in the middle of that reload can be lost.
 SERVER_PAGE = f"""<title>{SERVER_TITLE}</title><script>
 window.zev.invoke('produto').then(() => fetch('/relato?ponte=aceita'),
                                   (e) => fetch('/relato?ponte=' + encodeURIComponent(String(e))));
-window.open('/popup.html?n=' + Date.now() + Math.random(), 'painel');
+setTimeout(() => window.open('/popup.html?n=' + Date.now() + Math.random(), 'painel'), 3000);
 </script>"""
 
 

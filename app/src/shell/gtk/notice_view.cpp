@@ -53,6 +53,18 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     }
 }
 
+// A navigation decided while the notice counts down replaces the notice: the return is
+// cancelled as soon as it is asked for, before its load starts.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType type,
+                          gpointer data) {
+    auto& state = *static_cast<NoticeState*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && state.phase == Phase::Shown) {
+        state.stop_timer();
+        state.phase = Phase::None;
+    }
+    return FALSE;  // the decision itself is left to the other handlers
+}
+
 NoticeState& state_of(WebKitWebView* view) {
     constexpr const char* key = "zev-notice-state";
     if (auto* state = static_cast<NoticeState*>(g_object_get_data(G_OBJECT(view), key)))
@@ -61,6 +73,7 @@ NoticeState& state_of(WebKitWebView* view) {
     g_object_set_data_full(G_OBJECT(view), key, state,
                            [](gpointer data) { delete static_cast<NoticeState*>(data); });
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), state);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), state);
     return *state;
 }
 
