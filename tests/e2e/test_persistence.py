@@ -83,8 +83,19 @@ def test_ending_the_app_during_a_probe_loses_nothing(launch, sandbox, screen, se
     app = launch(sandbox.env())
     window = wait_window(screen, app, LOCAL_TITLE)
     wait_until(lambda: server.paths().count(PAPEL_PATH) == 4, 10, what="the reopening's probe")
-    type_address(screen, window, slow.base)
-    wait_until(lambda: slow.paths() == [PAPEL_PATH], 10, what="the new server's probe")
+    # The form comes back once the page has the failed answer; keys typed before that are
+    # lost, and the operator types the address again.
+    env = {"DISPLAY": screen.display_name}
+    for _ in range(3):
+        xdotool(env, "windowfocus", "--sync", str(window))
+        xdotool(env, "key", "ctrl+a")  # what an earlier try left in the field is typed over
+        type_address(screen, window, slow.base)
+        try:
+            wait_until(lambda: slow.paths(), 5, what="the new server's probe")
+            break
+        except AssertionError:
+            continue
+    assert slow.paths() == [PAPEL_PATH]
     quit_app(screen, app, signal.SIGTERM, window)
 
     server.set_route(PAPEL_PATH, json_reply({"papel": "gc"}))
