@@ -31,7 +31,8 @@ def activate(screen, title):
 def asking(screen, window):
     """Whether the engine's question covers the page: it dims the white page to grey."""
     ((corner,),) = pixels(screen, window, 40, 120, 1, 1)
-    return corner != (255, 255, 255) and max(corner) - min(corner) < 8 and max(corner) < 200
+    # Grey, neither the white page nor the black of a window going away.
+    return max(corner) - min(corner) < 8 and 60 < max(corner) < 200
 
 
 def open_guarded(launch, sandbox, screen, servers):
