@@ -1,6 +1,7 @@
 #include "shell/gtk/download_notice.hpp"
 
 #include "core/browser_texts.hpp"
+#include "shell/gtk/overlay_stack.hpp"
 
 namespace zev::shell::gtk {
 
@@ -9,19 +10,6 @@ namespace {
 constexpr guint kDoneSeconds = 10;
 constexpr const char* kStackKey = "zev-download-notices";
 constexpr const char* kFolderKey = "zev-folder";
-
-GtkWidget* notice_stack(GtkOverlay* overlay) {
-    if (auto* stack = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(overlay), kStackKey)))
-        return stack;
-    GtkWidget* stack = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
-    gtk_widget_set_halign(stack, GTK_ALIGN_END);
-    gtk_widget_set_valign(stack, GTK_ALIGN_END);
-    gtk_widget_set_margin_end(stack, 12);
-    gtk_widget_set_margin_bottom(stack, 12);
-    gtk_overlay_add_overlay(overlay, stack);
-    g_object_set_data(G_OBJECT(overlay), kStackKey, stack);
-    return stack;
-}
 
 void remove_row(GtkWidget* row) {
     if (GtkWidget* stack = gtk_widget_get_parent(row)) gtk_box_remove(GTK_BOX(stack), row);
@@ -67,7 +55,9 @@ DownloadNotice::DownloadNotice(WebKitWebView* view) {
     g_signal_connect(close, "clicked", G_CALLBACK(on_close), row);
     gtk_box_append(GTK_BOX(row), close);
     gtk_widget_set_visible(row, FALSE);
-    gtk_box_append(GTK_BOX(notice_stack(GTK_OVERLAY(parent))), row);
+    gtk_box_append(GTK_BOX(overlay_stack(GTK_OVERLAY(parent), kStackKey,
+                                         {GTK_ALIGN_END, GTK_ALIGN_END, 0, 12, 12})),
+                   row);
 }
 
 void DownloadNotice::show_progress(const std::string& text) {

@@ -9,6 +9,7 @@
 
 #include "core/permission_texts.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/overlay_stack.hpp"
 
 namespace zev::shell::gtk {
 
@@ -83,18 +84,6 @@ GtkWidget* answer_button(std::string_view text, Prompt* prompt, bool allow) {
     return button;
 }
 
-GtkWidget* prompt_stack(GtkOverlay* overlay) {
-    if (auto* stack = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(overlay), kStackKey)))
-        return stack;
-    GtkWidget* stack = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
-    gtk_widget_set_halign(stack, GTK_ALIGN_CENTER);
-    gtk_widget_set_valign(stack, GTK_ALIGN_START);
-    gtk_widget_set_margin_top(stack, 8);
-    gtk_overlay_add_overlay(overlay, stack);
-    g_object_set_data(G_OBJECT(overlay), kStackKey, stack);
-    return stack;
-}
-
 void show_prompt(GtkOverlay* overlay, WebKitPermissionRequest* request, Permission permission,
                  const Origin& origin) {
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
@@ -110,7 +99,8 @@ void show_prompt(GtkOverlay* overlay, WebKitPermissionRequest* request, Permissi
     gtk_box_append(GTK_BOX(row), label);
     gtk_box_append(GTK_BOX(row), answer_button(kAllowText, prompt, true));
     gtk_box_append(GTK_BOX(row), answer_button(kDenyText, prompt, false));
-    gtk_box_append(GTK_BOX(prompt_stack(overlay)), row);
+    gtk_box_append(
+        GTK_BOX(overlay_stack(overlay, kStackKey, {GTK_ALIGN_CENTER, GTK_ALIGN_START, 8})), row);
 }
 
 gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
