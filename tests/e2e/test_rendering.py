@@ -8,8 +8,9 @@ from harness.app import LOCAL_TITLE, wait_exit, wait_window
 from harness.chooser import screenshots_folder
 from harness.xserver import screenshot, wait_until
 
-SOFTWARE = {"GSK_RENDERER": "cairo", "WEBKIT_DISABLE_DMABUF_RENDERER": "1"}
-HARDWARE_PATHS = {"GSK_RENDERER": "ngl", "WEBKIT_DISABLE_DMABUF_RENDERER": "0"}
+SOFTWARE = {"GDK_DEBUG": "gl-disable", "GSK_RENDERER": "cairo",
+            "WEBKIT_DISABLE_DMABUF_RENDERER": "1"}
+HARDWARE_PATHS = {"GDK_DEBUG": "", "GSK_RENDERER": "ngl", "WEBKIT_DISABLE_DMABUF_RENDERER": "0"}
 
 
 def environment_of(pid):
@@ -52,13 +53,18 @@ def shown_chooser(launch, sandbox, screen, name, **variables):
     path = screenshots_folder() / f"render-{name}.png"
 
     def painted():
-        # The chooser is dark all over; a window whose page is not drawn yet is light.
+        # The chooser is dark all over (a window whose page is not drawn yet is light), and its
+        # logo, whose address the page sets once it knows the product, has orange in it.
         from PIL import Image
 
         screenshot(screen.display_name, window, path)
         with Image.open(path) as image:
-            return image.convert("L").getpixel((image.width // 2, image.height - 10)) < 60
-    wait_until(painted, 30, interval=0.5, what="the chooser to be drawn")
+            rgb = image.convert("RGB")
+            if rgb.convert("L").getpixel((rgb.width // 2, rgb.height - 10)) >= 60:
+                return False
+            top = rgb.crop((rgb.width // 2 - 120, 40, rgb.width // 2 + 120, 180))
+            return any(r > 200 and 120 < g < 220 and b < 100 for r, g, b in top.getdata())
+    wait_until(painted, 30, interval=0.5, what="the chooser and its logo to be drawn")
     seen = {k: environment_of(web_process(app.pid)).get(k) for k in SOFTWARE}
     screen.delete(window)
     assert wait_exit(app, 15) == 0

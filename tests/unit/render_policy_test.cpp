@@ -61,6 +61,7 @@ TEST_P(SettingsTest, SetsOnlyWhatTheUserLeftUnset) {
     EXPECT_EQ(render_settings(c.usable_gpu, reader(c.environment)), c.settings);
 }
 
+const EnvironmentSetting kNoGl{"GDK_DEBUG", "gl-disable"};
 const EnvironmentSetting kCairo{"GSK_RENDERER", "cairo"};
 const EnvironmentSetting kNoDmabuf{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"};
 
@@ -69,15 +70,20 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SettingsCase{"gpu_keeps_hardware_rendering", true, {}, {}},
         SettingsCase{"gpu_ignores_user_variables", true, {{"GSK_RENDERER", "cairo"}}, {}},
-        SettingsCase{"software_paths_without_gpu", false, {}, {kCairo, kNoDmabuf}},
-        SettingsCase{"user_renderer_wins", false, {{"GSK_RENDERER", "gl"}}, {kNoDmabuf}},
-        SettingsCase{"user_empty_renderer_wins", false, {{"GSK_RENDERER", ""}}, {kNoDmabuf}},
-        SettingsCase{
-            "user_dmabuf_choice_wins", false, {{"WEBKIT_DISABLE_DMABUF_RENDERER", "0"}}, {kCairo}},
-        SettingsCase{"user_set_both",
+        SettingsCase{"software_paths_without_gpu", false, {}, {kNoGl, kCairo, kNoDmabuf}},
+        SettingsCase{"user_renderer_wins", false, {{"GSK_RENDERER", "gl"}}, {kNoGl, kNoDmabuf}},
+        SettingsCase{"user_empty_renderer_wins", false, {{"GSK_RENDERER", ""}}, {kNoGl, kNoDmabuf}},
+        SettingsCase{"user_dmabuf_choice_wins",
                      false,
-                     {{"GSK_RENDERER", "ngl"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "0"}},
-                     {}}),
+                     {{"WEBKIT_DISABLE_DMABUF_RENDERER", "0"}},
+                     {kNoGl, kCairo}},
+        // Whatever the user's GDK_DEBUG holds, it is not extended or replaced.
+        SettingsCase{"user_gdk_debug_wins", false, {{"GDK_DEBUG", "events"}}, {kCairo, kNoDmabuf}},
+        SettingsCase{
+            "user_set_all",
+            false,
+            {{"GDK_DEBUG", ""}, {"GSK_RENDERER", "ngl"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "0"}},
+            {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
