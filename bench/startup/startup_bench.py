@@ -229,6 +229,8 @@ def main():
                         help="seconds between load and the memory reading (default 1)")
     parser.add_argument("--timeout", type=float, default=30.0, help="seconds per start")
     parser.add_argument("--target", type=float, default=1.05)
+    parser.add_argument("--each", action="store_true",
+                        help="print every round's start-up times (first, later) as it ends")
     args = parser.parse_args()
 
     for path in (args.app, args.bare):
@@ -256,6 +258,11 @@ def main():
                 for c in contenders[shift:] + contenders[:shift]:
                     run_round(c, xvfb.display, args.settle, args.timeout)
                 print(f"round {round_number + 1}/{args.runs} done", file=sys.stderr, flush=True)
+                if args.each:
+                    for c in contenders:
+                        times = " ".join(f"{c.figures[k].times_ms[-1]:.0f}" if c.figures[k].times_ms
+                                         else "-" for k in KINDS)
+                        print(f"  {c.name}: {times} ms", file=sys.stderr, flush=True)
     finally:
         if server:
             server.__exit__()

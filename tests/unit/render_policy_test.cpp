@@ -71,11 +71,15 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"gpu_keeps_hardware_rendering", true, {}, {}},
         SettingsCase{"gpu_ignores_user_variables", true, {{"GSK_RENDERER", "cairo"}}, {}},
         SettingsCase{"software_paths_without_gpu", false, {}, {kNoGl, kCairo, kNoDmabuf}},
-        SettingsCase{"user_renderer_wins", false, {{"GSK_RENDERER", "gl"}}, {kNoGl, kNoDmabuf}},
-        SettingsCase{"user_empty_renderer_wins", false, {{"GSK_RENDERER", ""}}, {kNoGl, kNoDmabuf}},
-        SettingsCase{"user_dmabuf_choice_wins",
+        // A renderer or a DMA-BUF choice of the user's that draws with GL keeps GL in GDK.
+        SettingsCase{"user_renderer_wins", false, {{"GSK_RENDERER", "gl"}}, {kNoDmabuf}},
+        SettingsCase{"user_empty_renderer_wins", false, {{"GSK_RENDERER", ""}}, {kNoDmabuf}},
+        SettingsCase{"user_cairo_renderer", false, {{"GSK_RENDERER", "cairo"}}, {kNoGl, kNoDmabuf}},
+        SettingsCase{
+            "user_dmabuf_choice_wins", false, {{"WEBKIT_DISABLE_DMABUF_RENDERER", "0"}}, {kCairo}},
+        SettingsCase{"user_dmabuf_off_already",
                      false,
-                     {{"WEBKIT_DISABLE_DMABUF_RENDERER", "0"}},
+                     {{"WEBKIT_DISABLE_DMABUF_RENDERER", "yes"}},
                      {kNoGl, kCairo}},
         // Whatever the user's GDK_DEBUG holds, it is not extended or replaced.
         SettingsCase{"user_gdk_debug_wins", false, {{"GDK_DEBUG", "events"}}, {kCairo, kNoDmabuf}},

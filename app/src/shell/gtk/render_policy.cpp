@@ -46,17 +46,23 @@ bool has_usable_gpu(bool render_node, const ReadEnvironment& read) {
 
 std::vector<EnvironmentSetting> render_settings(bool usable_gpu, const ReadEnvironment& read) {
     if (usable_gpu) return {};
+    const auto renderer = read("GSK_RENDERER");
+    const auto no_dmabuf = read("WEBKIT_DISABLE_DMABUF_RENDERER");
+    // The user asked for a path that draws with GL: GTK's default or a GL renderer, or the
+    // engine's DMA-BUF renderer (which it turns off for any value but "0").
+    const bool user_wants_gl =
+        (renderer && *renderer != "cairo") || (no_dmabuf && *no_dmabuf == "0");
+
     std::vector<EnvironmentSetting> settings;
     // GTK 4: no GL at all. Without this GDK still loads the GL driver at start to pick the
     // windows' visual, in this process and in the engine's web processes (which start GTK too),
-    // even when it never draws with GL: on a software driver that is the largest part of
+    // even when nothing draws with GL: on a software driver that is the largest part of
     // gtk_init. A GDK_DEBUG the user set is left as it is, whatever it holds.
-    if (!read("GDK_DEBUG")) settings.push_back({"GDK_DEBUG", "gl-disable"});
+    if (!read("GDK_DEBUG") && !user_wants_gl) settings.push_back({"GDK_DEBUG", "gl-disable"});
     // GTK 4: draw windows with cairo instead of GL.
-    if (!read("GSK_RENDERER")) settings.push_back({"GSK_RENDERER", "cairo"});
+    if (!renderer) settings.push_back({"GSK_RENDERER", "cairo"});
     // WebKitGTK: share rendered pages through shared memory instead of DMA-BUF buffers.
-    if (!read("WEBKIT_DISABLE_DMABUF_RENDERER"))
-        settings.push_back({"WEBKIT_DISABLE_DMABUF_RENDERER", "1"});
+    if (!no_dmabuf) settings.push_back({"WEBKIT_DISABLE_DMABUF_RENDERER", "1"});
     return settings;
 }
 

@@ -6,7 +6,7 @@
 // same picture; GDK even loads the GL driver at start when nothing draws with it. So without a
 // usable GPU the app turns GL off in GDK, asks GTK for its cairo renderer and WebKit for its
 // shared-memory path; with one it leaves hardware rendering alone. A variable the user has
-// already set always wins.
+// already set always wins, and a GL path the user chose keeps GL on in GDK.
 //
 // No GTK here: the decision is plain data, so that it can be tested on any machine.
 #pragma once
