@@ -4,7 +4,9 @@ chooser looks the same either way."""
 
 from pathlib import Path
 
-from harness.app import LOCAL_TITLE, wait_exit, wait_window
+import pytest
+
+from harness.app import LOCAL_TITLE, SANITIZED, wait_exit, wait_window
 from harness.chooser import screenshots_folder
 from harness.xserver import screenshot, wait_until
 
@@ -71,7 +73,15 @@ def shown_chooser(launch, sandbox, screen, name, **variables):
     return path, seen
 
 
-def test_software_paths_without_a_gpu_and_the_same_picture(launch, sandbox, screen):
+def test_software_paths_without_a_gpu(launch, sandbox, screen):
+    _, seen = shown_chooser(launch, sandbox, screen, "policy")
+    assert seen == SOFTWARE
+
+
+# Mesa's GL driver leaks a little at exit from a library that it has unloaded by then, so that
+# no suppression can name it; the sanitizer build leaves the GL half out.
+@pytest.mark.skipif(SANITIZED, reason="the GL driver leaks from a library it unloads")
+def test_the_same_picture_with_and_without_gl(launch, sandbox, screen):
     from PIL import Image, ImageChops
 
     policy, seen = shown_chooser(launch, sandbox, screen, "policy")
