@@ -6,6 +6,7 @@
 #include "core/bridge_message.hpp"
 #include "shell/gtk/bridge_scripts.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/user_scripts.hpp"
 
 namespace zev::shell::gtk {
 
@@ -74,24 +75,13 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     return TRUE;
 }
 
-void add_script(WebKitUserContentManager* manager, std::string_view source, const char* world) {
-    WebKitUserScript* script =
-        world
-            ? webkit_user_script_new_for_world(source.data(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
-                                               nullptr, nullptr)
-            : webkit_user_script_new(source.data(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(manager, script);
-    webkit_user_script_unref(script);
-}
-
 }  // namespace
 
 void install_bridge(WebKitUserContentManager* manager, const BridgeTarget* target) {
     const std::string world(kBridgeWorld);
-    add_script(manager, kBridgePageScript, nullptr);
-    add_script(manager, kBridgeRelayScript, world.c_str());
+    add_document_start_script(manager, kBridgePageScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
+    add_document_start_script(manager, kBridgeRelayScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                              world.c_str());
     g_signal_connect(manager, "script-message-with-reply-received::zev", G_CALLBACK(on_message),
                      const_cast<BridgeTarget*>(target));
     webkit_user_content_manager_register_script_message_handler_with_reply(

@@ -4,6 +4,7 @@
 
 #include "shell/gtk/find_bar.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/user_scripts.hpp"
 #include "shell/gtk/zoom.hpp"
 
 namespace zev::shell::gtk {
@@ -88,11 +89,8 @@ void install_browser_keys(GtkWindow* window, WebKitWebView* view) {
 }
 
 void install_history_keys(WebKitUserContentManager* manager) {
-    WebKitUserScript* script = webkit_user_script_new_for_world(
-        kHistoryKeysScript.data(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kHistoryKeysWorld.data(), nullptr, nullptr);
-    webkit_user_content_manager_add_script(manager, script);
-    webkit_user_script_unref(script);
+    add_document_start_script(manager, kHistoryKeysScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                              kHistoryKeysWorld.data());
 }
 
 }  // namespace zev::shell::gtk

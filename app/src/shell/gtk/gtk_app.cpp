@@ -12,6 +12,7 @@
 #include "shell/gtk/local_scheme.hpp"
 #include "shell/gtk/menu_bar.hpp"
 #include "shell/gtk/page_languages.hpp"
+#include "shell/gtk/user_scripts.hpp"
 
 namespace zev::shell::gtk {
 
@@ -179,13 +180,9 @@ WebKitUserContentManager* GtkShellApp::content_manager(const std::vector<UserScr
     install_bridge(manager.get(), &bridge_);
     install_history_keys(manager.get());
     for (const auto& source : scripts) {
-        WebKitUserScript* script =
-            webkit_user_script_new(source.source.c_str(),
-                                   source.top_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
-                                                         : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(manager.get(), script);
-        webkit_user_script_unref(script);
+        add_document_start_script(manager.get(), source.source,
+                                  source.top_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
+                                                        : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
     }
     return manager.get();
 }
