@@ -5,6 +5,7 @@ has the focus) and by pointer, and the standard items."""
 import time
 
 import pytest
+from selenium.common.exceptions import WebDriverException
 
 from harness.app import APP_ID, LOCAL_PAGE, LOCAL_TITLE, Process
 from harness.chooser import Chooser, names, record
@@ -111,8 +112,12 @@ def two_windows(page, site, screen):
 
 
 def reloaded(page):
-    return wait_until(lambda: not marked(page) and page.location(), 10,
-                      what="the main window to reload")
+    def fresh():
+        try:
+            return not marked(page) and page.location()
+        except WebDriverException:  # asked while the old document unloads
+            return False
+    return wait_until(fresh, 10, what="the main window to reload")
 
 
 def shortcuts_seen(page, handle=None):
