@@ -187,8 +187,7 @@ TEST(PopupAddress, OnlyWebAddressesAndTheEmptyPageMayLoadInAReusedWindow) {
 TEST(PopupRouting, AReusedWindowIsLeftAsItIsForAddressesThatMayNotGoThere) {
     FakeApp app;
     host::on_new_window(app, request(std::string(kBase) + "/zevx"));
-    for (const char* address : {"javascript:'zevx'?void(document.cookie):0",
-                                "data:,zevx",
+    for (const char* address : {"javascript:'zevx'?void(document.cookie):0", "data:,zevx",
                                 "zev://localhost/zevx?escolher=1", "file:///zevx"}) {
         SCOPED_TRACE(address);
         EXPECT_FALSE(host::on_new_window(app, request(address)).window);

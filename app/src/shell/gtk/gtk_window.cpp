@@ -158,21 +158,28 @@ GtkWidget* GtkShellWindow::on_create(WebKitWebView* view, WebKitNavigationAction
 gboolean GtkShellWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                           WebKitPolicyDecisionType type, gpointer data) {
     auto* self = static_cast<GtkShellWindow*>(data);
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ||
-        self->description_.drag_drop_handling)
-        return FALSE;
-    // A file dropped on a page that does not take it shows up as a navigation to the file,
-    // of type "other" and without a user gesture. The page keeps its place.
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (!self->may_navigate(action, uri ? uri : "")) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+bool GtkShellWindow::may_navigate(WebKitNavigationAction* action, std::string_view uri) const {
+    // The app's own pages, which may call the host, live in the main window only.
+    if (description_.label != kMainLabel && is_local_address(uri)) return false;
+    if (description_.drag_drop_handling) return true;
+    // A file dropped on a page that does not take it shows up as a navigation to the file,
+    // of type "other" and without a user gesture. The page keeps its place.
     const bool dropped_file =
-        uri && g_str_has_prefix(uri, "file:") &&
+        uri.starts_with("file:") &&
         webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_OTHER &&
         !webkit_navigation_action_is_user_gesture(action);
-    if (!dropped_file) return FALSE;
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
+    return !dropped_file;
 }
 
 void GtkShellWindow::on_view_close(WebKitWebView*, gpointer data) {

@@ -53,6 +53,7 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
     void disconnect_signals();
     // Gives the view its inner size again, after the engine resized the window.
     void restore_inner_size();
+    bool may_navigate(WebKitNavigationAction* action, std::string_view uri) const;
 
     static void on_title(WebKitWebView* view, GParamSpec*, gpointer self);
     static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
