@@ -2,15 +2,25 @@
 // permission prompts. Names from outside (files, servers) are put in as they are, as text.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace zev {
 
 std::string downloading_text(std::string_view file);  // "Baixando rundown.csv…"
+// "Baixando rundown.csv… 1,2 MB de 5,0 MB", or without the total when it is not known.
+std::string download_progress_text(std::string_view file, std::uint64_t done,
+                                   std::optional<std::uint64_t> total);
+// "512 bytes", "48 KB", "1,2 MB", "3,4 GB" (decimal units, as file managers show them).
+std::string byte_size_text(std::uint64_t bytes);
 std::string downloaded_text(std::string_view file, std::string_view folder);
 std::string download_failed_text(std::string_view file);
 inline constexpr std::string_view kOpenFolderText = "Abrir pasta";
+inline constexpr std::string_view kOpenFileText = "Abrir";
+inline constexpr std::string_view kCancelText = "Cancelar";
+std::string download_cancelled_text(std::string_view file);  // "Download de x.csv cancelado"
 inline constexpr std::string_view kCloseText = "Fechar";
 
 inline constexpr std::string_view kFindPlaceholder = "Localizar na página";

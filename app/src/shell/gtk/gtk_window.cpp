@@ -10,6 +10,7 @@
 #include "shell/gtk/local_scheme.hpp"
 #include "shell/gtk/menu_bar.hpp"
 #include "shell/gtk/notification_clicks.hpp"
+#include "shell/gtk/page_pace.hpp"
 #include "shell/gtk/permissions.hpp"
 #include "shell/gtk/placement.hpp"
 #include "shell/gtk/zoom.hpp"
@@ -66,6 +67,7 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     install_browser_keys(window_, view_.get());
     install_zoom(view_.get(), app_.configuration().app_id);
     install_permission_prompts(view_.get());
+    watch_operator_input(view_.get());
     present_window_on_notification_click(window_, view_.get());
     connect_signals();
     watch_load_failures(view_.get(), &app_.configuration(), description_.label == kMainLabel);
@@ -145,7 +147,9 @@ void GtkShellWindow::on_title(WebKitWebView* view, GParamSpec*, gpointer data) {
 GtkWidget* GtkShellWindow::on_create(WebKitWebView* view, WebKitNavigationAction* action,
                                      gpointer data) {
     auto* self = static_cast<GtkShellWindow*>(data);
-    if (!self->description_.on_new_window) return nullptr;
+    if (!self->description_.on_new_window ||
+        !admit_window_request(view, webkit_navigation_action_is_user_gesture(action)))
+        return nullptr;
     NewWindowRequest request;
     WebKitURIRequest* uri_request = webkit_navigation_action_get_request(action);
     request.url = webkit_uri_request_get_uri(uri_request);
