@@ -35,6 +35,10 @@ std::string download_failed_text(std::string_view file) {
     return "Não foi possível baixar " + std::string(file);
 }
 
+std::string dialog_heading(std::string_view server) {
+    return server.empty() ? "Esta página diz" : std::string(server) + " diz";
+}
+
 std::string match_count_text(unsigned count) {
     if (count == 0) return "Nenhum resultado";
     if (count == 1) return "1 resultado";

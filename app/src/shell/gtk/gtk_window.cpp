@@ -2,9 +2,12 @@
 
 #include "core/identity.hpp"
 #include "shell/gtk/browser_keys.hpp"
+#include "shell/gtk/busy_keys.hpp"
 #include "shell/gtk/close_guard.hpp"
 #include "shell/gtk/crash_recovery.hpp"
 #include "shell/gtk/gtk_app.hpp"
+#include "shell/gtk/hang_watch.hpp"
+#include "shell/gtk/leave_guard.hpp"
 #include "shell/gtk/load_failure.hpp"
 #include "shell/gtk/load_progress.hpp"
 #include "shell/gtk/local_scheme.hpp"
@@ -13,6 +16,7 @@
 #include "shell/gtk/page_pace.hpp"
 #include "shell/gtk/permissions.hpp"
 #include "shell/gtk/placement.hpp"
+#include "shell/gtk/script_dialogs.hpp"
 #include "shell/gtk/zoom.hpp"
 
 namespace zev::shell::gtk {
@@ -68,6 +72,9 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     install_zoom(view_.get(), app_.configuration().app_id);
     install_permission_prompts(view_.get());
     watch_operator_input(view_.get());
+    install_script_dialogs(view_.get());
+    watch_for_hangs(view_.get());
+    act_on_keys_of_busy_pages(window_, view_.get(), app_.shortcuts());
     present_window_on_notification_click(window_, view_.get());
     connect_signals();
     watch_load_failures(view_.get(), &app_.configuration(), description_.label == kMainLabel);
@@ -103,6 +110,20 @@ void GtkShellWindow::close() {
 bool GtkShellWindow::navigate(std::string_view url) {
     if (!view_) return false;
     webkit_web_view_load_uri(view_.get(), resolve_address(url).c_str());
+    return true;
+}
+
+bool GtkShellWindow::leave_to(std::string_view url) {
+    if (!view_) return false;
+    leave_page(view_.get(), [view = view_, address = resolve_address(url)] {
+        webkit_web_view_load_uri(view.get(), address.c_str());
+    });
+    return true;
+}
+
+bool GtkShellWindow::reload() {
+    if (!view_) return false;
+    leave_page(view_.get(), [view = view_] { webkit_web_view_reload(view.get()); });
     return true;
 }
 
@@ -186,8 +207,9 @@ bool GtkShellWindow::may_navigate(WebKitNavigationAction* action, std::string_vi
     return !dropped_file;
 }
 
-void GtkShellWindow::on_view_close(WebKitWebView*, gpointer data) {
-    static_cast<GtkShellWindow*>(data)->close();
+void GtkShellWindow::on_view_close(WebKitWebView* view, gpointer data) {
+    // The page agreed to be left for the operator's request; otherwise it closed itself.
+    if (!finish_leaving(view)) static_cast<GtkShellWindow*>(data)->close();
 }
 
 void GtkShellWindow::on_ready_to_show(WebKitWebView* view, gpointer data) {

@@ -33,6 +33,8 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
 
     const std::string& label() const override { return description_.label; }
     bool navigate(std::string_view url) override;
+    bool leave_to(std::string_view url) override;
+    bool reload() override;
     bool evaluate(std::string_view script) override;
     bool set_title(std::string_view title) override;
     bool show() override;
