@@ -10,10 +10,16 @@ namespace {
 // request acts within two seconds.
 constexpr guint kAnswerMilliseconds = 1500;
 constexpr const char* kKey = "zev-leaving";
+constexpr const char* kWorld = "zev-leave";
 
 struct Leaving {
     std::function<void()> then;
     guint timer = 0;
+    unsigned id = 0;
+    // The page answered a question sent just before the request to leave. The engine closes a
+    // page that does not answer that request at once as if it had agreed, so without this
+    // answer its agreement means nothing.
+    bool answered = false;
 
     ~Leaving() {
         if (timer) g_source_remove(timer);
@@ -33,14 +39,25 @@ std::function<void()> take(WebKitWebView* view) {
     return then;
 }
 
+// Ends the page's web process (the window shows no notice of a crash for that) and goes on.
+void end_page_and_go_on(WebKitWebView* view) {
+    std::function<void()> then = take(view);
+    webkit_web_view_terminate_web_process(view);
+    if (then) then();
+}
+
 gboolean on_no_answer(gpointer data) {
     auto* view = static_cast<WebKitWebView*>(data);
     if (Leaving* leaving = leaving_of(view)) leaving->timer = 0;
-    std::function<void()> then = take(view);
-    // The ending is the app's own, so the window shows no notice of a crash for it.
-    webkit_web_view_terminate_web_process(view);
-    if (then) then();
+    end_page_and_go_on(view);
     return G_SOURCE_REMOVE;
+}
+
+void on_answer(GObject* view, GAsyncResult* result, gpointer id) {
+    g_autoptr(JSCValue) value =
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+    Leaving* leaving = leaving_of(WEBKIT_WEB_VIEW(view));
+    if (leaving && leaving->id == GPOINTER_TO_UINT(id)) leaving->answered = true;
 }
 
 }  // namespace
@@ -50,17 +67,26 @@ void leave_page(WebKitWebView* view, std::function<void()> then) {
         waiting->then = std::move(then);
         return;
     }
+    static unsigned last_id = 0;
     auto* leaving = new Leaving{std::move(then)};
+    leaving->id = ++last_id;
     g_object_set_data_full(G_OBJECT(view), kKey, leaving,
                            [](gpointer l) { delete static_cast<Leaving*>(l); });
     leaving->timer = g_timeout_add(kAnswerMilliseconds, on_no_answer, view);
     // A dialog of the page that waits for the operator would keep it from answering.
     dismiss_script_dialogs(view);
+    webkit_web_view_evaluate_javascript(view, "0", 1, kWorld, nullptr, nullptr, on_answer,
+                                        GUINT_TO_POINTER(leaving->id));
     webkit_web_view_try_close(view);
 }
 
 bool finish_leaving(WebKitWebView* view) {
-    if (!leaving_of(view)) return false;
+    Leaving* leaving = leaving_of(view);
+    if (!leaving) return false;
+    if (!leaving->answered) {
+        end_page_and_go_on(view);
+        return true;
+    }
     std::function<void()> then = take(view);
     if (then) then();
     return true;
