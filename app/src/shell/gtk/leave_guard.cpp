@@ -20,6 +20,8 @@ struct Leaving {
     // page that does not answer that request at once as if it had agreed, so without this
     // answer its agreement means nothing.
     bool answered = false;
+    // The engine said the page may be left; waits for the answer above to count.
+    bool agreed = false;
 
     ~Leaving() {
         if (timer) g_source_remove(timer);
@@ -57,7 +59,11 @@ void on_answer(GObject* view, GAsyncResult* result, gpointer id) {
     g_autoptr(JSCValue) value =
         webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
     Leaving* leaving = leaving_of(WEBKIT_WEB_VIEW(view));
-    if (leaving && leaving->id == GPOINTER_TO_UINT(id)) leaving->answered = true;
+    if (!leaving || leaving->id != GPOINTER_TO_UINT(id)) return;
+    leaving->answered = true;
+    if (!leaving->agreed) return;
+    std::function<void()> then = take(WEBKIT_WEB_VIEW(view));
+    if (then) then();
 }
 
 }  // namespace
@@ -83,8 +89,9 @@ void leave_page(WebKitWebView* view, std::function<void()> then) {
 bool finish_leaving(WebKitWebView* view) {
     Leaving* leaving = leaving_of(view);
     if (!leaving) return false;
+    // Both answers arrive together, in either order.
     if (!leaving->answered) {
-        end_page_and_go_on(view);
+        leaving->agreed = true;
         return true;
     }
     std::function<void()> then = take(view);
