@@ -146,7 +146,8 @@ def test_a_zoom_file_that_is_not_a_small_file_is_ignored_and_replaced(make, laun
     zoom = sandbox.data_home / APP_ID / "zoom"
     make(zoom)
     app, window, peak = first_window(launch, sandbox, screen)
-    assert peak < normal_peak + 100, f"{peak} MiB at start, {normal_peak} MiB without the file"
+    # Reading the whole file took about 100 MiB more.
+    assert peak < normal_peak + 50, f"{peak} MiB at start, {normal_peak} MiB without the file"
     env = {"DISPLAY": screen.display_name}
     xdotool(env, "windowfocus", "--sync", str(window))
     xdotool(env, "key", "ctrl+plus")
