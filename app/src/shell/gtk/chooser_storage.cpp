@@ -1,6 +1,8 @@
 #include "shell/gtk/chooser_storage.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <memory>
@@ -127,6 +129,14 @@ fs::path with_suffix(fs::path path, const char* suffix) {
     return path;
 }
 
+bool flushed(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 // A compacted copy of `source` in a temporary file beside `target`, with `finish` run on it;
 // the caller puts it in place.
 template <class Finish>
@@ -141,9 +151,13 @@ std::optional<fs::path> compacted_copy(const fs::path& source, const fs::path& t
         done = run(from.get(), "VACUUM INTO ?1", &name);
     }
     if (done) {
+        // One transaction and no syncs of SQLite's own: the file is flushed once, whole.
         Database copy = open_existing(temporary);
-        done = copy && run(copy.get(), "PRAGMA journal_mode = DELETE") && finish(copy.get());
+        done = copy && run(copy.get(), "PRAGMA journal_mode = DELETE") &&
+               run(copy.get(), "PRAGMA synchronous = OFF") && run(copy.get(), "BEGIN") &&
+               finish(copy.get()) && run(copy.get(), "COMMIT");
     }
+    if (done) done = flushed(temporary);
     if (done) return temporary;
     fs::remove(temporary, error);
     return std::nullopt;
