@@ -4,11 +4,11 @@
 // The engine keeps the local storage of an origin in an SQLite database,
 // storage/<hash>/<hash>/LocalStorage/localstorage.sqlite3 under the profile folder, and an
 // `origin` file in the origin's folder that names the origin. When it cannot open that database
-// (a full disk, a file it cannot read), the page sees an empty storage, and when the page goes
-// the engine takes the database for empty and deletes it; a database it finds corrupt it
-// deletes at once. So at each start, before the engine opens it, the app copies a database
-// that holds items, and puts the copy back in place of one that is missing, empty or
-// unreadable.
+// (a full disk, a file it cannot read), the page sees an empty storage, and when the engine
+// closes the storage (at the latest when the app ends) it takes the database for empty and
+// deletes it; a database it finds corrupt it deletes at once. So at each start, before the engine
+// opens it, the app copies a database that holds items, and puts the copy back in place of one that
+// is missing, empty or unreadable.
 //
 // Plain C++ and SQLite, no GTK: the unit tests use it on folders of their own.
 #pragma once
