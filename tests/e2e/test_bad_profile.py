@@ -4,7 +4,10 @@ any window (the engine used to end the app with SIGTRAP); a zoom file that is no
 regular file is ignored, and replaced on the next zoom change."""
 
 import os
+import shutil
 import subprocess
+import tempfile
+from pathlib import Path
 
 import pytest
 
@@ -112,6 +115,31 @@ def test_a_folder_the_app_cannot_use_ends_the_start_with_a_message(make, sandbox
     assert set(screen.toplevels()) == before
 
 
+
+
+def test_a_profile_folder_the_user_may_not_write_ends_the_start_with_a_message(zev_gc):
+    # Permissions do not stop root: as root the app runs as nobody, in folders that nobody may
+    # enter; it stops before it needs a display.
+    as_user = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+    root = Path(tempfile.mkdtemp(prefix="zev-perm-"))
+    profile = root / "share" / APP_ID
+    try:
+        root.chmod(0o755)
+        profile.mkdir(parents=True, mode=0o755)
+        profile.chmod(0o555)
+        env = {k: v for k, v in os.environ.items()
+               if k in ("PATH", "LSAN_OPTIONS", "UBSAN_OPTIONS")}
+        env.update(HOME=str(root), XDG_DATA_HOME=str(root / "share"),
+                   XDG_CACHE_HOME=str(root / "cache"), XDG_CONFIG_HOME=str(root / "config"))
+        result = subprocess.run((as_user if os.geteuid() == 0 else []) + [str(zev_gc)], env=env,
+                                capture_output=True, text=True, timeout=EXIT_WAIT,
+                                stdin=subprocess.DEVNULL)
+        assert result.returncode == 101, result.stderr
+        assert result.stderr.splitlines()[0] == (
+            f"{FAILURE}não é possível gravar na pasta {profile} (sem permissão)")
+    finally:
+        profile.chmod(0o755)
+        shutil.rmtree(root)
 
 def peak_memory_mib(process):
     for line in open(f"/proc/{process.pid}/status"):
