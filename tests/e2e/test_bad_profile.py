@@ -71,7 +71,8 @@ def data_profile_is_read_only(box):
 def cache_home_is_read_only(box):
     box.cache_home.mkdir(parents=True)
     return (in_namespace(READ_ONLY, box.cache_home),
-            f"não é possível gravar na pasta {box.cache_home} (sistema de arquivos somente leitura)")
+            f"não é possível gravar na pasta {box.cache_home} "
+            "(sistema de arquivos somente leitura)")
 
 
 def data_disk_is_full(box):
