@@ -2,11 +2,14 @@
 automation) under openbox, typed into with real keys and clicked with the real pointer, and
 watched from outside (window titles, the requests a loopback server receives)."""
 
+import time
+
 import pytest
 
 from harness.app import LOCAL_TITLE
+from harness.menus import MenuBar
 from harness.servers import PAPEL_PATH, json_reply
-from harness.xserver import wait_until
+from harness.xserver import click, wait_until
 
 SERVER_TITLE = "Servidor ZEV"
 
@@ -25,3 +28,68 @@ def test_an_address_typed_at_start_opens_the_server(desk, gc_server):
     desk.key("Return")
     desk.window(app, SERVER_TITLE)
     assert PAPEL_PATH in gc_server.paths()
+
+
+# The main window's inner area at start; the rest of its height is the menu bar.
+INNER_HEIGHT = 950
+# Submenus in the bar, and text lines inside them (separators draw none).
+EDIT, SERVIDOR = 1, 4
+EDIT_ROWS = {"undo": 0, "select-all": 5}
+TROCAR = 0
+
+
+def menu_bar(desk, wid):
+    return MenuBar(desk.screen, desk.xenv, click), desk.screen.geometry(wid)[3] - INNER_HEIGHT
+
+
+def opens_on_enter(desk, server, address=None):
+    """Types the server's address and Enter: the page has the keys when the server is asked
+    for its role."""
+    desk.type(address or f"127.0.0.1:{server.port}")
+    desk.key("Return")
+    wait_until(lambda: PAPEL_PATH in server.paths(), 10, what="the typed address to be probed")
+
+
+@pytest.mark.parametrize("desk", ["openbox", "bare"], indirect=True)
+def test_keys_typed_with_the_pointer_resting_on_a_menu_title_reach_the_page(desk, gc_server):
+    app = desk.start()
+    main = desk.window(app, LOCAL_TITLE)
+    desk.focus(main)
+    bar, height = menu_bar(desk, main)
+    for title in bar.titles(main, height)[1:3]:  # Edit, then Window: two hovers in a row
+        desk.move_pointer(*title)
+        time.sleep(0.3)
+    opens_on_enter(desk, gc_server)
+
+
+@pytest.mark.parametrize("desk", ["openbox", "bare"], indirect=True)
+@pytest.mark.parametrize("submenu, row", [(EDIT, EDIT_ROWS["select-all"]), (SERVIDOR, TROCAR)],
+                         ids=["edit-select-all", "servidor-trocar"])
+def test_after_a_menu_item_chosen_with_the_mouse_keys_reach_the_page(desk, gc_server, submenu,
+                                                                     row):
+    app = desk.start()
+    main = desk.window(app, LOCAL_TITLE)
+    desk.focus(main)
+    bar, height = menu_bar(desk, main)
+    bar.choose(main, height, submenu, row)
+    if submenu == SERVIDOR:
+        wait_until(lambda: len(desk.titles.names(main)) >= 2, 10, what="the chooser to reload")
+    desk.move_pointer(*bar.titles(main, height)[submenu])  # still resting on the bar
+    time.sleep(0.3)
+    opens_on_enter(desk, gc_server)
+
+
+@pytest.mark.parametrize("desk", ["openbox", "bare"], indirect=True)
+def test_f10_gives_the_keyboard_to_the_menu_and_escape_gives_it_back(desk, gc_server):
+    app = desk.start()
+    main = desk.window(app, LOCAL_TITLE)
+    desk.focus(main)
+    before = set(desk.screen.toplevels())
+    desk.key("F10")
+    menu = wait_until(lambda: set(desk.screen.toplevels()) - before, 5, what="a menu to open")
+    desk.key("Right")  # the next menu: the bar has the keyboard
+    wait_until(lambda: not (set(desk.screen.toplevels()) - before) & menu, 5,
+               what="the first menu to give way to the next")
+    desk.key("Escape")
+    wait_until(lambda: not set(desk.screen.toplevels()) - before, 5, what="the menu to close")
+    opens_on_enter(desk, gc_server)
