@@ -7,7 +7,7 @@ import time
 import pytest
 
 from harness.app import LOCAL_TITLE
-from harness.menus import MenuBar
+from harness.menus import MenuBar, label_rows
 from harness.servers import PAPEL_PATH, json_reply
 from harness.xserver import click, wait_until
 
@@ -93,3 +93,44 @@ def test_f10_gives_the_keyboard_to_the_menu_and_escape_gives_it_back(desk, gc_se
     desk.key("Escape")
     wait_until(lambda: not set(desk.screen.toplevels()) - before, 5, what="the menu to close")
     opens_on_enter(desk, gc_server)
+
+
+def opened(desk, app, server):
+    """The app's main window once it shows the server's page."""
+    wid = desk.window(app, SERVER_TITLE)
+    wait_until(lambda: "/" in server.paths(), 10, what="the server's page")
+    return wid
+
+
+def context_menu_back(desk, wid):
+    """Back from the page's context menu: a right click in the page, then its first item."""
+    x, y, width, height = desk.screen.geometry(wid)
+    before = set(desk.screen.toplevels())
+    desk.click(x + width // 2, y + height // 2, button=3)
+    menu = wait_until(lambda: list(set(desk.screen.toplevels()) - before), 5,
+                      what="the context menu")[0]
+    rows = wait_until(lambda: label_rows(desk.screen, menu), 5, what="the menu's items")
+    mx, my, mw, _ = desk.screen.geometry(menu)
+    desk.click(mx + mw // 2, my + sum(rows[0]) // 2)
+
+
+@pytest.mark.parametrize("desk", ["openbox", "bare"], indirect=True)
+@pytest.mark.parametrize("how", ["alt+Left", "context-menu"])
+def test_back_to_the_chooser_gives_a_working_chooser(desk, servers, how):
+    first, second = (servers.zev(json_reply({"papel": "gc"})) for _ in range(2))
+    app = desk.start()
+    main = desk.window(app, LOCAL_TITLE)
+    desk.focus(main)
+    opens_on_enter(desk, first)
+    opened(desk, app, first)
+
+    desk.focus(main)
+    if how == "alt+Left":
+        desk.key("alt+Left")
+    else:
+        context_menu_back(desk, main)
+    desk.window(app, LOCAL_TITLE)
+    time.sleep(0.5)  # a page shown again from the engine's cache has its title at once
+    desk.focus(main)
+    opens_on_enter(desk, second)
+    opened(desk, app, second)

@@ -123,6 +123,18 @@ def test_a_record_without_a_nickname_of_text_reopens(chooser, servers, stored):
     assert server.paths() == [PAPEL_PATH, "/"]
 
 
+def test_back_from_the_reopened_server_shows_the_chooser_again(chooser, servers):
+    server = gc_server(servers)
+    chooser.seed([record(server.base, apelido="Estúdio")], last=server.base)
+    chooser.start()
+    chooser.wait_server_page(server)
+    chooser.page.driver.back()
+    state = chooser.wait_state(lambda s: s["screen"] == "escolha", what="the chooser screen")
+    assert names(state) == ["Estúdio"] and message(state) is None
+    time.sleep(1)  # nothing is reopened by itself
+    assert chooser.state()["screen"] == "escolha" and server.paths() == [PAPEL_PATH, "/"]
+
+
 @pytest.mark.parametrize("query", ["?escolher=1", "?escolher", "?escolher=0", "?x=escolher",
                                    "?a=1&escolherServidor=n"])
 def test_any_query_with_escolher_keeps_the_chooser(chooser, servers, query):
