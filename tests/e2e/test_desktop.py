@@ -8,7 +8,7 @@ import pytest
 
 from harness.app import LOCAL_TITLE
 from harness.menus import MenuBar, label_rows
-from harness.servers import PAPEL_PATH, json_reply
+from harness.servers import PAPEL_PATH, Reply, json_reply
 from harness.xserver import click, wait_until
 
 SERVER_TITLE = "Servidor ZEV"
@@ -134,3 +134,39 @@ def test_back_to_the_chooser_gives_a_working_chooser(desk, servers, how):
     desk.focus(main)
     opens_on_enter(desk, second)
     opened(desk, app, second)
+
+
+# A server page that shows in its title its field's value and the Ctrl keys it saw.
+KEYS_PAGE = """<title>v=|k=</title>
+<input id="a" autofocus>
+<script>
+  const a = document.getElementById("a"), seen = [];
+  const show = () => { document.title = `v=${a.value}|k=${seen.join(",")}`; };
+  addEventListener("keydown", (e) => { if (e.ctrlKey && e.key.length === 1) seen.push(e.key); show(); });
+  a.addEventListener("input", show);
+</script>"""
+EDIT_ROW = {"undo": 0, "redo": 1, "cut": 2, "copy": 3, "paste": 4, "select-all": 5}
+
+
+@pytest.mark.parametrize("desk", ["openbox", "bare"], indirect=True)
+def test_edit_items_send_their_keys_to_whatever_has_the_focus(desk, servers):
+    server = servers.zev(json_reply({"papel": "gc"}), {"/": Reply(body=KEYS_PAGE)})
+    app = desk.start()
+    main = desk.window(app, LOCAL_TITLE)
+    desk.focus(main)
+    opens_on_enter(desk, server)
+    desk.window(app, "v=|k=")
+    bar, height = menu_bar(desk, main)
+
+    def edit(item, title):
+        bar.choose(main, height, EDIT, EDIT_ROW[item])
+        wait_until(lambda: desk.screen.name(main) == title, 5, what=f"the title {title!r}")
+
+    desk.key("ctrl+f")  # the find bar takes the keyboard
+    wait_until(lambda: desk.screen.name(main) == "v=|k=f", 5, what="the page to see Ctrl+F")
+    desk.type("zev")
+    edit("select-all", "v=|k=f")  # in the find bar's entry: the page sees nothing
+    edit("cut", "v=|k=f")
+    desk.key("Escape")  # the page's field has the keyboard again
+    edit("paste", "v=zev|k=f,v")  # what the entry lost, pasted once
+    edit("undo", "v=|k=f,v,z")  # the page sees Ctrl+Z, and the engine undoes once
