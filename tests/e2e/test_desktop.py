@@ -6,7 +6,7 @@ import time
 
 import pytest
 
-from harness.app import LOCAL_TITLE
+from harness.app import LOCAL_TITLE, SessionBus, wait_exit
 from harness.menus import MenuBar, label_rows
 from harness.servers import PAPEL_PATH, Reply, json_reply
 from harness.xserver import click, wait_until
@@ -170,3 +170,36 @@ def test_edit_items_send_their_keys_to_whatever_has_the_focus(desk, servers):
     desk.key("Escape")  # the page's field has the keyboard again
     edit("paste", "v=zev|k=f,v")  # what the entry lost, pasted once
     edit("undo", "v=|k=f,v,z")  # the page sees Ctrl+Z, and the engine undoes once
+
+
+POPUP_OPENER = Reply(body="<title>Servidor ZEV</title>"
+                          "<script>window.open('/janela')</script>")
+POPUP_PAGE = Reply(body="<title>Janela do servidor</title>")
+
+
+@pytest.mark.parametrize("desk", ["openbox", "bare"], indirect=True)
+def test_a_second_start_without_a_main_window_opens_one(desk, servers):
+    server = servers.zev(json_reply({"papel": "gc"}), {"/": POPUP_OPENER, "/janela": POPUP_PAGE})
+    bus = SessionBus(desk.sandbox.runtime)
+    try:
+        env = desk.env(bus=bus.address)
+        app = desk.start(env)
+        main = desk.window(app, LOCAL_TITLE)
+        desk.focus(main)
+        opens_on_enter(desk, server)
+        popup = desk.window(app, "Janela do servidor")
+        desk.screen.delete(main)
+        wait_until(lambda: main not in desk.screen.toplevels(), 10,
+                   what="the main window to close")
+        probes = server.paths().count(PAPEL_PATH)
+
+        second = desk.start(env, "second")
+        assert wait_exit(second, 15) == 0, second.stderr()
+        # The new main window reopens the last server, as at start.
+        reopened = desk.window(app, SERVER_TITLE)
+        assert reopened != main and app.running()
+        wait_until(lambda: server.paths().count(PAPEL_PATH) > probes, 10,
+                   what="the last server to be probed again")
+        assert desk.screen.windows_named("Janela do servidor") == [popup]
+    finally:
+        bus.close()
