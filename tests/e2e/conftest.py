@@ -10,7 +10,7 @@ import pytest
 from harness.app import (RUN_APP, ExitStatus, Process, Sandbox, SessionBus, WebDriverService,
                          launched_by_driver, new_session, quit_quietly)
 from harness.chooser import Chooser
-from harness.desktop import SMALL_SCREEN, Desk, Display
+from harness.desktop import SMALL_SCREEN, TINY_SCREEN, Desk, Display
 from harness.page import Page
 from harness.servers import ServerPool
 from harness.xserver import TitleWatcher, XScreen, start_xvfb
@@ -48,6 +48,14 @@ def small_openbox_display():
     d.close()
 
 
+@pytest.fixture(scope="session")
+def tiny_openbox_display():
+    """A 1024 x 600 Xvfb with openbox: smaller than the main window's minimum size."""
+    d = Display(TINY_SCREEN)
+    yield d
+    d.close()
+
+
 class _Bare:
     """The run's own Xvfb, without a window manager, as a Display."""
 
@@ -58,14 +66,15 @@ class _Bare:
 
 
 DESKS = {"openbox": "openbox_display", "openbox-1366x768": "small_openbox_display",
-         "bare": None}
+         "openbox-1024x600": "tiny_openbox_display", "bare": None}
 
 
 @pytest.fixture
 def desk(request, tmp_path, zev_gc):
     """A seat at a desktop for one test: openbox on Xvfb unless the test asks for another
     with `@pytest.mark.parametrize("desk", [...], indirect=True)` ("openbox",
-    "openbox-1366x768", or "bare": the run's Xvfb without a window manager)."""
+    "openbox-1366x768", "openbox-1024x600", or "bare": the run's Xvfb without a window
+    manager)."""
     kind = getattr(request, "param", "openbox")
     fixture = DESKS[kind]
     shown = request.getfixturevalue(fixture) if fixture else _Bare(

@@ -203,3 +203,35 @@ def test_a_second_start_without_a_main_window_opens_one(desk, servers):
         assert desk.screen.windows_named("Janela do servidor") == [popup]
     finally:
         bus.close()
+
+
+def fits(desk, wid):
+    """Whether the window, with its frame, lies inside the work area."""
+    x, y, width, height = desk.screen.geometry(wid)
+    left, right, top, bottom = desk.screen.frame(wid)
+    ax, ay, aw, ah = desk.screen.work_area()
+    return (x - left >= ax and y - top >= ay and x + width + right <= ax + aw
+            and y + height + bottom <= ay + ah)
+
+
+@pytest.mark.parametrize("desk", ["openbox", "openbox-1366x768", "openbox-1024x600"],
+                         indirect=True)
+def test_windows_never_open_larger_than_the_work_area(desk, servers):
+    server = servers.zev(json_reply({"papel": "gc"}), {"/": POPUP_OPENER, "/janela": POPUP_PAGE})
+    app = desk.start()
+    main = desk.window(app, LOCAL_TITLE)
+    desk.focus(main)
+    opens_on_enter(desk, server)
+    popup = desk.window(app, "Janela do servidor")
+    for wid in (main, popup):
+        wait_until(lambda: fits(desk, wid), 5, what="the window to fit the work area")
+    _, _, aw, ah = desk.screen.work_area()
+    if (aw, ah) == desk.display.size == (1920, 1200):  # room enough: the sizes asked for
+        bar = desk.screen.geometry(main)[3] - INNER_HEIGHT
+        assert desk.screen.geometry(main)[2:] == (1600, INNER_HEIGHT + bar)
+        assert desk.screen.geometry(popup)[2:] == (1600, INNER_HEIGHT + bar)
+        assert desk.screen.min_size(main) == (1100, 700 + bar)
+    else:
+        left, right, top, bottom = desk.screen.frame(main)
+        width, height = desk.screen.min_size(main)
+        assert width + left + right <= aw and height + top + bottom <= ah

@@ -20,6 +20,7 @@ from .xserver import SCREEN, TitleWatcher, XScreen, die_with_parent, start_xvfb,
     xdotool
 
 SMALL_SCREEN = "1366x768x24"
+TINY_SCREEN = "1024x600x24"
 
 
 def _manager_running(name):

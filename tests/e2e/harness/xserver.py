@@ -76,7 +76,7 @@ class XScreen:
         self._atom = {n: self._d.intern_atom(n) for n in
                       ("_NET_WM_NAME", "UTF8_STRING", "WM_PROTOCOLS", "WM_DELETE_WINDOW",
                        "_NET_WM_PID", "_NET_CLIENT_LIST_STACKING", "_NET_WORKAREA",
-                       "_NET_ACTIVE_WINDOW")}
+                       "_NET_ACTIVE_WINDOW", "_NET_FRAME_EXTENTS")}
 
     def close(self):
         self._d.close()
@@ -114,6 +114,19 @@ class XScreen:
             except error.XError:
                 continue
         return result
+
+    def frame(self, wid):
+        """(left, right, top, bottom) of the window manager's frame around the window."""
+        prop = self._window(wid).get_full_property(self._atom["_NET_FRAME_EXTENTS"],
+                                                   Xatom.CARDINAL)
+        return tuple(prop.value[:4]) if prop is not None else (0, 0, 0, 0)
+
+    def min_size(self, wid):
+        """The minimum size that the window asks of the window manager, or None."""
+        hints = self._window(wid).get_wm_normal_hints()
+        if hints is None or not hints.flags & 16:  # PMinSize
+            return None
+        return hints.min_width, hints.min_height
 
     def work_area(self):
         """(x, y, width, height) that windows may take: the window manager's work area, or

@@ -1,5 +1,7 @@
 #include "shell/gtk/gtk_window.hpp"
 
+#include <algorithm>
+
 #include "core/identity.hpp"
 #include "shell/gtk/browser_keys.hpp"
 #include "shell/gtk/close_guard.hpp"
@@ -13,6 +15,7 @@
 #include "shell/gtk/notification_clicks.hpp"
 #include "shell/gtk/permissions.hpp"
 #include "shell/gtk/placement.hpp"
+#include "shell/gtk/screen_fit.hpp"
 #include "shell/gtk/zoom.hpp"
 
 namespace zev::shell::gtk {
@@ -56,15 +59,21 @@ void GtkShellWindow::attach(WebKitWebView* view) {
         add_shortcuts(GTK_WIDGET(window_), app_.shortcuts());
         keep_keyboard_off_menu_bar(window_, GTK_WIDGET(view_.get()));
     }
-    if (description_.inner_size) {
-        gtk_widget_set_size_request(GTK_WIDGET(view_.get()),
-                                    logical(description_.inner_size->width),
-                                    logical(description_.inner_size->height));
-    }
     // The view sits in an overlay, where the window's notices and bars go over the page.
     overlay_ = GTK_OVERLAY(gtk_overlay_new());
     gtk_overlay_set_child(overlay_, GTK_WIDGET(view_.get()));
     gtk_window_set_child(window_, GTK_WIDGET(overlay_));
+    if (description_.inner_size) {
+        inner_size_ = {logical(description_.inner_size->width),
+                       logical(description_.inner_size->height)};
+        gtk_widget_set_size_request(GTK_WIDGET(view_.get()), inner_size_.width, inner_size_.height);
+        inner_size_ = fit_inner_size(window_, GTK_WIDGET(view_.get()), inner_size_);
+        gtk_widget_set_size_request(GTK_WIDGET(view_.get()), inner_size_.width, inner_size_.height);
+        // The window manager's frame is known only once it has framed the window.
+        on_frame_changed(window_, [weak = weak_from_this()] {
+            if (auto window = weak.lock()) window->fit_into_frame();
+        });
+    }
     install_browser_keys(window_, view_.get());
     install_zoom(view_.get(), app_.configuration().app_id);
     install_permission_prompts(view_.get());
@@ -200,14 +209,31 @@ void GtkShellWindow::on_default_size(GObject*, GParamSpec*, gpointer data) {
 }
 
 void GtkShellWindow::restore_inner_size() {
-    const auto& size = description_.inner_size;
     GtkWidget* window = GTK_WIDGET(window_);
     GtkWidget* view = GTK_WIDGET(view_.get());
-    if (!size || !gtk_widget_get_width(view)) return;  // not laid out yet: the request holds
+    if (!description_.inner_size || !gtk_widget_get_width(view)) return;  // the request holds
     // What the window adds around the view (the menu bar) stays as it is.
     gtk_window_set_default_size(
-        window_, logical(size->width) + gtk_widget_get_width(window) - gtk_widget_get_width(view),
-        logical(size->height) + gtk_widget_get_height(window) - gtk_widget_get_height(view));
+        window_, inner_size_.width + gtk_widget_get_width(window) - gtk_widget_get_width(view),
+        inner_size_.height + gtk_widget_get_height(window) - gtk_widget_get_height(view));
+}
+
+void GtkShellWindow::fit_into_frame() {
+    if (!view_ || !description_.inner_size) return;
+    GtkWidget* view = GTK_WIDGET(view_.get());
+    const PixelSize fitting = fit_inner_size(window_, view, inner_size_);
+    inner_size_ = fitting;
+    int width = -1, height = -1;
+    gtk_widget_get_size_request(view, &width, &height);
+    gtk_widget_set_size_request(view, width < 0 ? -1 : std::min(width, fitting.width),
+                                height < 0 ? -1 : std::min(height, fitting.height));
+    const int view_width = gtk_widget_get_width(view), view_height = gtk_widget_get_height(view);
+    if (view_width <= fitting.width && view_height <= fitting.height) return;
+    GtkWidget* window = GTK_WIDGET(window_);
+    resize_window(
+        window_,
+        {std::min(view_width, fitting.width) + gtk_widget_get_width(window) - view_width,
+         std::min(view_height, fitting.height) + gtk_widget_get_height(window) - view_height});
 }
 
 void GtkShellWindow::on_map(GtkWidget*, gpointer data) {
@@ -220,9 +246,13 @@ void GtkShellWindow::on_map(GtkWidget*, gpointer data) {
             auto window = weak->lock();
             if (window && window->view_) {
                 const auto& minimum = window->description_.min_inner_size;
-                gtk_widget_set_size_request(GTK_WIDGET(window->view_.get()),
-                                            minimum ? logical(minimum->width) : -1,
-                                            minimum ? logical(minimum->height) : -1);
+                GtkWidget* view = GTK_WIDGET(window->view_.get());
+                const PixelSize fitting =
+                    minimum ? fit_inner_size(window->window_, view,
+                                             {logical(minimum->width), logical(minimum->height)})
+                            : PixelSize{-1, -1};
+                gtk_widget_set_size_request(view, fitting.width, fitting.height);
+                window->fit_into_frame();
             }
             return G_SOURCE_REMOVE;
         },

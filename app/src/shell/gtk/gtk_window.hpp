@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/screen_fit.hpp"
 #include "shell/shell.hpp"
 
 namespace zev::shell {
@@ -53,6 +54,8 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
     void disconnect_signals();
     // Gives the view its inner size again, after the engine resized the window.
     void restore_inner_size();
+    // Shrinks the window where the window manager's frame takes it off the work area.
+    void fit_into_frame();
 
     static void on_title(WebKitWebView* view, GParamSpec*, gpointer self);
     static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
@@ -70,6 +73,8 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
     GtkOverlay* overlay_ = nullptr;  // owned by the window
     // Held so that it outlives the GTK window's teardown, where its handlers are disconnected.
     GObjectPtr<WebKitWebView> view_;
+    // The inner size, as far as the work area leaves room for it.
+    PixelSize inner_size_;
 };
 
 }  // namespace zev::shell::gtk
