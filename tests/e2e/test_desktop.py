@@ -235,3 +235,34 @@ def test_windows_never_open_larger_than_the_work_area(desk, servers):
         left, right, top, bottom = desk.screen.frame(main)
         width, height = desk.screen.min_size(main)
         assert width + left + right <= aw and height + top + bottom <= ah
+
+
+def opener_page(features):
+    return Reply(body="<title>Servidor ZEV</title>"
+                      f"<script>window.open('/janela', 'janela', '{features}')</script>")
+
+
+@pytest.mark.parametrize("desk", ["openbox", "bare"], indirect=True)
+@pytest.mark.parametrize("features, where", [
+    ("left=300,top=200,width=400,height=300", (300, 200)),
+    ("left=0,top=0,width=400,height=300", (0, 0)),
+    ("left=300,top=200", (300, 200)),
+], ids=["with-size", "corner", "position-only"])
+def test_a_pop_up_opens_where_the_page_asked(desk, servers, features, where):
+    server = servers.zev(json_reply({"papel": "gc"}),
+                         {"/": opener_page(features), "/janela": POPUP_PAGE})
+    app = desk.start()
+    main = desk.window(app, LOCAL_TITLE)
+    desk.focus(main)
+    opens_on_enter(desk, server)
+    popup = desk.window(app, "Janela do servidor")
+
+    def frame_origin():
+        x, y, _, _ = desk.screen.geometry(popup)
+        left, _, top, _ = desk.screen.frame(popup)
+        return x - left, y - top
+
+    wait_until(lambda: frame_origin() == where, 5, what=f"the pop-up at {where}")
+    time.sleep(0.5)  # and it stays there
+    assert frame_origin() == where
+    assert desk.screen.geometry(popup)[2] == 1600  # the page's size is not taken

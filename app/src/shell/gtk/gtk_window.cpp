@@ -91,6 +91,9 @@ void GtkShellWindow::connect_signals() {
     g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_.get(), "close", G_CALLBACK(on_view_close), this);
     if (description_.opener) {
+        if (description_.requested_position)
+            g_signal_connect(webkit_web_view_get_window_properties(view_.get()), "notify::geometry",
+                             G_CALLBACK(on_requested_geometry), this);
         g_signal_connect(view_.get(), "ready-to-show", G_CALLBACK(on_ready_to_show), this);
         // A driven engine sizes a pop-up to the page's request whenever it gets to it.
         g_signal_connect(window_, "notify::default-width", G_CALLBACK(on_default_size), this);
@@ -101,7 +104,11 @@ void GtkShellWindow::connect_signals() {
 }
 
 void GtkShellWindow::disconnect_signals() {
-    if (view_) g_signal_handlers_disconnect_by_data(view_.get(), this);
+    if (view_) {
+        g_signal_handlers_disconnect_by_data(view_.get(), this);
+        g_signal_handlers_disconnect_by_data(webkit_web_view_get_window_properties(view_.get()),
+                                             this);
+    }
     if (window_) g_signal_handlers_disconnect_by_data(window_, this);
 }
 
@@ -190,16 +197,26 @@ void GtkShellWindow::on_view_close(WebKitWebView*, gpointer data) {
     static_cast<GtkShellWindow*>(data)->close();
 }
 
-void GtkShellWindow::on_ready_to_show(WebKitWebView* view, gpointer data) {
+void GtkShellWindow::on_requested_geometry(WebKitWindowProperties* properties, GParamSpec*,
+                                           gpointer data) {
+    auto* self = static_cast<GtkShellWindow*>(data);
+    // The first report is the page's request. The engine reports again what it makes of it
+    // in a normal run (the request with the window's own size, pushed back onto the screen),
+    // which is not where the page asked to be.
+    g_signal_handlers_disconnect_by_func(properties,
+                                         reinterpret_cast<gpointer>(on_requested_geometry), data);
+    GdkRectangle geometry{};
+    webkit_window_properties_get_geometry(properties, &geometry);
+    // A position left out reads as 0, 0; so a request that gives only a size opens in the
+    // corner, and one for the corner itself is kept.
+    self->requested_position_ = Point{1.0 * geometry.x, 1.0 * geometry.y};
+}
+
+void GtkShellWindow::on_ready_to_show(WebKitWebView*, gpointer data) {
     auto* self = static_cast<GtkShellWindow*>(data);
     // A driven (automation) engine has resized the window to the page's requested size by now.
     self->restore_inner_size();
-    if (!self->description_.requested_position) return;
-    GdkRectangle geometry{};
-    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &geometry);
-    // The engine reports an absent position as 0, 0, like a request for the corner itself.
-    if (geometry.x || geometry.y)
-        move_window(self->window_, Point{1.0 * geometry.x, 1.0 * geometry.y});
+    if (self->requested_position_) move_window(self->window_, *self->requested_position_);
 }
 
 void GtkShellWindow::on_default_size(GObject*, GParamSpec*, gpointer data) {

@@ -62,6 +62,8 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
     static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer self);
     static void on_view_close(WebKitWebView* view, gpointer self);
+    static void on_requested_geometry(WebKitWindowProperties* properties, GParamSpec*,
+                                      gpointer self);
     static void on_ready_to_show(WebKitWebView* view, gpointer self);
     static void on_default_size(GObject* window, GParamSpec*, gpointer self);
     static void on_map(GtkWidget* widget, gpointer self);
@@ -75,6 +77,8 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
     GObjectPtr<WebKitWebView> view_;
     // The inner size, as far as the work area leaves room for it.
     PixelSize inner_size_;
+    // Where the opener's page asked the window to be, once the engine has reported it.
+    std::optional<Point> requested_position_;
 };
 
 }  // namespace zev::shell::gtk
