@@ -19,8 +19,8 @@
 #include "shell/gtk/page_pace.hpp"
 #include "shell/gtk/permissions.hpp"
 #include "shell/gtk/placement.hpp"
-#include "shell/gtk/script_dialogs.hpp"
 #include "shell/gtk/screen_fit.hpp"
+#include "shell/gtk/script_dialogs.hpp"
 #include "shell/gtk/zoom.hpp"
 
 namespace zev::shell::gtk {
