@@ -11,6 +11,10 @@ namespace {
 constexpr guint kAnswerMilliseconds = 1500;
 constexpr const char* kKey = "zev-leaving";
 constexpr const char* kWorld = "zev-leave";
+constexpr const char* kStayedKey = "zev-stayed";
+// After the operator chose to stay, the engine may still report that the page may close: it
+// gives the page's own answer only a moment before it decides so by itself.
+constexpr gint64 kStayMicroseconds = 2'000'000;
 
 struct Leaving {
     std::function<void()> then;
@@ -88,7 +92,10 @@ void leave_page(WebKitWebView* view, std::function<void()> then) {
 
 bool finish_leaving(WebKitWebView* view) {
     Leaving* leaving = leaving_of(view);
-    if (!leaving) return false;
+    if (!leaving) {
+        const auto stayed = GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(view), kStayedKey));
+        return stayed && g_get_monotonic_time() - static_cast<gint64>(stayed) < kStayMicroseconds;
+    }
     // Both answers arrive together, in either order.
     if (!leaving->answered) {
         leaving->agreed = true;
@@ -108,7 +115,9 @@ void page_is_asking(WebKitWebView* view) {
 }
 
 void stay_on_page(WebKitWebView* view) {
-    take(view);
+    if (!take(view)) return;
+    g_object_set_data(G_OBJECT(view), kStayedKey,
+                      GSIZE_TO_POINTER(static_cast<gsize>(g_get_monotonic_time())));
 }
 
 bool is_leaving(WebKitWebView* view) {
