@@ -77,14 +77,14 @@ void leave_page(WebKitWebView* view, std::function<void()> then) {
         waiting->then = std::move(then);
         return;
     }
+    // A dialog of the page that waits for the operator would keep it from answering.
+    dismiss_script_dialogs(view);
     static unsigned last_id = 0;
     auto* leaving = new Leaving{std::move(then)};
     leaving->id = ++last_id;
     g_object_set_data_full(G_OBJECT(view), kKey, leaving,
                            [](gpointer l) { delete static_cast<Leaving*>(l); });
     leaving->timer = g_timeout_add(kAnswerMilliseconds, on_no_answer, view);
-    // A dialog of the page that waits for the operator would keep it from answering.
-    dismiss_script_dialogs(view);
     webkit_web_view_evaluate_javascript(view, "0", 1, kWorld, nullptr, nullptr, on_answer,
                                         GUINT_TO_POINTER(leaving->id));
     webkit_web_view_try_close(view);
