@@ -116,9 +116,11 @@ def test_a_reused_popup_comes_to_the_front_with_the_focus(page, servers, composi
     compositor.focus("Principal")
     wayland_input.click(*page_point(page, main, 200, 150))
     wait_until(lambda: page.script("return window.cliques") == 1, 10, what="the click")
+    wait_until(lambda: site.paths().count("/painel") == 2, 10, what="the pop-up's reload")
     wait_until(lambda: compositor.focused() == "Painel", 10,
                what="the reused pop-up to get the focus")
-    assert len(compositor.windows_named("Painel")) == 1
+    wait_until(lambda: sorted(w["name"] for w in compositor.windows()) == ["Painel", "Principal"],
+               10, what="one pop-up beside the main window")
 
 
 # Item: a click on a notification brings its window forward.

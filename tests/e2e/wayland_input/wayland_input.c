@@ -37,7 +37,7 @@ static const struct wl_message keyboard_requests[] = {
     {"destroy", "", no_types},
 };
 static const struct wl_interface keyboard_interface = {"zwp_virtual_keyboard_v1", 1, 4,
-                                                       keyboard_requests, 0, NULL};
+                                                       keyboard_requests,         0, NULL};
 
 static const struct wl_interface* pointer_manager_types[] = {&wl_seat_interface,
                                                              &pointer_interface};
@@ -49,14 +49,14 @@ static const struct wl_interface pointer_manager_interface = {
     "zwlr_virtual_pointer_manager_v1", 1, 2, pointer_manager_requests, 0, NULL};
 
 static const struct wl_message pointer_requests[] = {
-    {"motion", "uff", no_types},         {"motion_absolute", "uuuuu", no_types},
-    {"button", "uuu", no_types},         {"axis", "uuf", no_types},
-    {"frame", "", no_types},             {"axis_source", "u", no_types},
-    {"axis_stop", "uu", no_types},       {"axis_discrete", "uufi", no_types},
+    {"motion", "uff", no_types},   {"motion_absolute", "uuuuu", no_types},
+    {"button", "uuu", no_types},   {"axis", "uuf", no_types},
+    {"frame", "", no_types},       {"axis_source", "u", no_types},
+    {"axis_stop", "uu", no_types}, {"axis_discrete", "uufi", no_types},
     {"destroy", "", no_types},
 };
 static const struct wl_interface pointer_interface = {"zwlr_virtual_pointer_v1", 1, 9,
-                                                      pointer_requests, 0, NULL};
+                                                      pointer_requests,          0, NULL};
 
 enum { KEYMAP = 0, KEY = 1, MODIFIERS = 2 };
 enum { MOTION_ABSOLUTE = 1, BUTTON = 2, FRAME = 4 };

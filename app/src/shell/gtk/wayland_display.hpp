@@ -17,8 +17,8 @@ namespace zev::shell::gtk {
 
 // The value that WAYLAND_DISPLAY must take instead of `display`: nullopt when it can stay as
 // it is (not set, or already a name), an error when it is a path outside `runtime_dir`.
-Result<std::optional<std::string>> wayland_display_name(const std::optional<std::string>& display,
-                                                        const std::optional<std::string>& runtime_dir);
+Result<std::optional<std::string>> wayland_display_name(
+    const std::optional<std::string>& display, const std::optional<std::string>& runtime_dir);
 
 // Applies that to this process's environment, when GTK may use Wayland at all (GDK_BACKEND
 // unset or naming it). Call before GTK is initialised.
