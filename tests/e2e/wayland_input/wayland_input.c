@@ -59,7 +59,9 @@ static const struct wl_interface pointer_interface = {"zwlr_virtual_pointer_v1",
                                                       pointer_requests,          0, NULL};
 
 enum { KEYMAP = 0, KEY = 1, MODIFIERS = 2 };
-enum { MOTION_ABSOLUTE = 1, BUTTON = 2, FRAME = 4 };
+enum { KEYBOARD_DESTROY = 3 };
+enum { MOTION_ABSOLUTE = 1, BUTTON = 2, FRAME = 4, POINTER_DESTROY = 8 };
+enum { POINTER_MANAGER_DESTROY = 1 };
 
 struct input {
     struct wl_display* display;
@@ -220,6 +222,25 @@ static bool run_command(struct input* input, char* line) {
     return false;
 }
 
+// The devices go away with their requests; the rest is freed on this side.
+static void close_input(struct input* input, struct wl_registry* registry) {
+    if (input->keyboard) wl_proxy_marshal(input->keyboard, KEYBOARD_DESTROY);
+    if (input->pointer) wl_proxy_marshal(input->pointer, POINTER_DESTROY);
+    if (input->pointer_manager) wl_proxy_marshal(input->pointer_manager, POINTER_MANAGER_DESTROY);
+    wl_display_roundtrip(input->display);
+    struct wl_proxy* proxies[] = {input->keyboard,
+                                  input->pointer,
+                                  input->keyboard_manager,
+                                  input->pointer_manager,
+                                  (struct wl_proxy*)input->seat,
+                                  (struct wl_proxy*)registry};
+    for (size_t i = 0; i < sizeof proxies / sizeof proxies[0]; ++i)
+        if (proxies[i]) wl_proxy_destroy(proxies[i]);
+    if (input->state) xkb_state_unref(input->state);
+    if (input->keymap) xkb_keymap_unref(input->keymap);
+    wl_display_disconnect(input->display);
+}
+
 int main(int argc, char** argv) {
     struct input input = {0};
     input.width = argc > 2 ? (unsigned)atoi(argv[1]) : 1920;
@@ -234,6 +255,7 @@ int main(int argc, char** argv) {
     wl_display_roundtrip(input.display);
     if (!input.seat || !input.keyboard_manager || !input.pointer_manager) {
         fprintf(stderr, "the compositor has no virtual keyboard or pointer\n");
+        close_input(&input, registry);
         return 1;
     }
     input.keyboard = wl_proxy_marshal_constructor(input.keyboard_manager, 0, &keyboard_interface,
@@ -242,6 +264,7 @@ int main(int argc, char** argv) {
                                                  input.seat, NULL);
     if (!send_keymap(&input)) {
         fprintf(stderr, "cannot make a keymap\n");
+        close_input(&input, registry);
         return 1;
     }
     wl_display_roundtrip(input.display);
@@ -254,6 +277,7 @@ int main(int argc, char** argv) {
         const bool done = run_command(&input, line);
         if (wl_display_roundtrip(input.display) < 0) {
             printf("error: the compositor closed the connection\n");
+            close_input(&input, registry);
             return 1;
         }
         if (done)
@@ -262,8 +286,6 @@ int main(int argc, char** argv) {
             printf("error: %s\n", line);
         fflush(stdout);
     }
-    xkb_state_unref(input.state);
-    xkb_keymap_unref(input.keymap);
-    wl_display_disconnect(input.display);
+    close_input(&input, registry);
     return 0;
 }
