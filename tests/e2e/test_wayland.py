@@ -5,7 +5,6 @@ input is real (a virtual pointer and keyboard)."""
 
 import contextlib
 import subprocess
-import sys
 import time
 from pathlib import Path
 
@@ -19,6 +18,7 @@ from harness.notification_service import NotificationService
 from harness.page import Page
 from harness.prompts import BUTTON_WIDTH, SPACING, prompt_box_in
 from harness.servers import Reply, json_reply
+from harness.wayland import wait_painted
 from harness.xserver import XScreen, die_with_parent, screenshot, start_xvfb, wait_until
 
 pytestmark = pytest.mark.wayland
@@ -100,6 +100,7 @@ MAIN_PAGE = """<title>Principal</title><body style='margin:0'>
 document.getElementById('abrir').onclick = () => { window.cliques++; window.open('/painel'); };
 </script>"""
 PANEL_PAGE = "<title>Painel</title><p>painel</p>"
+SERVER_TITLE = "Tela do servidor"
 
 
 def test_a_reused_popup_comes_to_the_front_with_the_focus(page, servers, compositor,
@@ -169,30 +170,46 @@ def notifications(session_bus, tmp_path):
 def test_a_click_on_a_notification_brings_its_window_forward(
         sandbox, servers, session_bus, notifications, compositor, wayland_input, launch):
     # launch comes last: the app ends before the service and the bus it uses.
-    if True:
-        server = servers.zev(json_reply({"papel": "gc"}),
-                             {"/": Reply(body=NOTIFYING_PAGE), "/relato": Reply(body="")})
-        launch(sandbox.env(bus=session_bus))
-        compositor.window(LOCAL_TITLE)
-        wait_until(lambda: compositor.focused() == LOCAL_TITLE, 10, what="the app's focus")
-        time.sleep(1)  # the chooser's field takes the keys once the page has loaded
-        wayland_input.type(server.base)
-        wayland_input.key("Return")
-        window = compositor.window(NOTIFYING_TITLE)
-        x, y, w, h = window["rect"]
-        wayland_input.click(x + w // 2, y + h // 2)
-        allow_the_prompt(compositor, sandbox, wayland_input, window)
-        [shown] = wait_until(notifications.received, 10, what="the notification")
+    server = servers.zev(json_reply({"papel": "gc"}),
+                         {"/": Reply(body=NOTIFYING_PAGE), "/relato": Reply(body="")})
+    launch(sandbox.env(bus=session_bus))
+    chooser = compositor.window(LOCAL_TITLE)
+    wait_until(lambda: compositor.focused() == LOCAL_TITLE, 10, what="the app's focus")
+    wait_painted(compositor, sandbox.runtime, chooser)  # its field takes the keys from then on
+    wayland_input.type(server.base)
+    wayland_input.key("Return")
+    window = compositor.window(NOTIFYING_TITLE)
+    x, y, w, h = window["rect"]
+    wayland_input.click(x + w // 2, y + h // 2)
+    allow_the_prompt(compositor, sandbox, wayland_input, window)
+    [shown] = wait_until(notifications.received, 10, what="the notification")
 
-        other = Launcher(compositor, sandbox)
-        try:
-            other.take_focus(compositor, wayland_input)
-            notifications.click(shown["id"])
-            reported(server, "clique")
-            wait_until(lambda: compositor.focused() == NOTIFYING_TITLE, 10,
-                       what="the window to come forward")
-        finally:
-            other.close()
+    other = Launcher(compositor, sandbox)
+    try:
+        other.take_focus(compositor, wayland_input)
+        notifications.click(shown["id"])
+        reported(server, "clique")
+        wait_until(lambda: compositor.focused() == NOTIFYING_TITLE, 10,
+                   what="the window to come forward")
+    finally:
+        other.close()
+
+
+# Typing and the menu's shortcuts with the modifiers held, as on X11.
+
+def test_typed_keys_open_a_server_and_ctrl_shift_l_goes_back_to_the_chooser(
+        sandbox, servers, compositor, wayland_input, launch):
+    server = servers.zev(json_reply({"papel": "gc"}),
+                         {"/": Reply(body=f"<title>{SERVER_TITLE}</title><p>tela</p>")})
+    launch(sandbox.env())
+    chooser = compositor.window(LOCAL_TITLE)
+    wait_until(lambda: compositor.focused() == LOCAL_TITLE, 10, what="the app's focus")
+    wait_painted(compositor, sandbox.runtime, chooser)  # its field takes the keys from then on
+    wayland_input.type(server.base)
+    wayland_input.key("Return")
+    compositor.window(SERVER_TITLE)
+    wayland_input.key("ctrl+shift+l")
+    compositor.window(LOCAL_TITLE)
 
 
 # Item: a second start brings the main window forward.
@@ -263,7 +280,7 @@ def test_pages_look_as_on_x11(sandbox, compositor, servers, zev_gc, tmp_path):
     with driven(sandbox.env(), sandbox.root, zev_gc) as page:
         page.go(site.url("/"))
         window = compositor.window(LOOK_TITLE)
-        time.sleep(1)  # the first paint
+        wait_painted(compositor, sandbox.runtime, window)
         viewport = page.viewport()
         wayland = page_area(window_picture(compositor, sandbox, window, "look"), viewport)
     wayland.save(folder / "aparencia-wayland.png")
@@ -292,7 +309,3 @@ def test_pages_look_as_on_x11(sandbox, compositor, servers, zev_gc, tmp_path):
     difference = ImageChops.difference(wayland, x11).convert("L")
     differing = sum(1 for value in difference.getdata() if value > 16)
     assert differing <= 0.001 * viewport[0] * viewport[1], f"{differing} pixels differ"
-
-
-if __name__ == "__main__":
-    sys.exit(pytest.main([__file__]))

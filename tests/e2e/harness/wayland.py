@@ -150,6 +150,25 @@ class Compositor:
                        env=self.client_env(runtime), capture_output=True, timeout=20)
 
 
+def wait_painted(compositor, runtime, window, timeout=20):
+    """Waits until the window shows more than a plain background and two looks 0.3 s apart
+    agree (the first paint of a web view can take seconds)."""
+    from PIL import Image
+
+    path = Path(runtime) / "painted.png"
+    previous = None
+
+    def settled():
+        nonlocal previous
+        compositor.screenshot(runtime, path, window["rect"])
+        image = Image.open(path).convert("RGB")
+        same = previous is not None and image.tobytes() == previous.tobytes()
+        previous = image
+        return same and image.getcolors(1) is None
+
+    wait_until(settled, timeout, interval=0.3, what="the window to be painted")
+
+
 class Input:
     """A virtual keyboard and pointer that stay for the whole test."""
 
