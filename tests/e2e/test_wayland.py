@@ -134,6 +134,7 @@ addEventListener('click', () => Notification.requestPermission().then(() => {{
   const aviso = new Notification('Aviso', {{body: 'corpo'}});
   aviso.onclick = () => relato('clique', 'sim');
 }}), {{once: true}});
+relato('pronto', 'sim');
 </script>"""
 
 
@@ -179,6 +180,7 @@ def test_a_click_on_a_notification_brings_its_window_forward(
     wayland_input.type(server.base)
     wayland_input.key("Return")
     window = compositor.window(NOTIFYING_TITLE)
+    reported(server, "pronto")  # the page listens for the click from then on
     x, y, w, h = window["rect"]
     wayland_input.click(x + w // 2, y + h // 2)
     allow_the_prompt(compositor, sandbox, wayland_input, window)
