@@ -13,7 +13,21 @@ from harness.chooser import Chooser
 from harness.desktop import SMALL_SCREEN, TINY_SCREEN, Desk, Display
 from harness.page import Page
 from harness.servers import ServerPool
+from harness.wayland import Compositor, Input, lane_is_wayland
 from harness.xserver import TitleWatcher, XScreen, start_xvfb
+
+# The Wayland lane runs the same tests with a headless compositor instead of Xvfb; what needs
+# an X display of its own is skipped there.
+X11_ONLY = {"screen", "title_watcher"}
+
+
+def pytest_collection_modifyitems(config, items):
+    for item in items:
+        wayland_only = item.get_closest_marker("wayland") is not None
+        if lane_is_wayland() and (X11_ONLY & set(item.fixturenames) or item.get_closest_marker("x11")):
+            item.add_marker(pytest.mark.skip(reason="needs an X display"))
+        elif not lane_is_wayland() and wayland_only:
+            item.add_marker(pytest.mark.skip(reason="runs in the Wayland lane"))
 
 
 @pytest.fixture(scope="session")
@@ -26,6 +40,13 @@ def zev_gc():
 
 @pytest.fixture(scope="session")
 def xdisplay():
+    """The display of the test run: an X display's name, or in the Wayland lane the
+    compositor."""
+    if lane_is_wayland():
+        compositor = Compositor()
+        yield compositor
+        compositor.close()
+        return
     proc, name = start_xvfb()
     yield name
     proc.terminate()
@@ -82,6 +103,21 @@ def desk(request, tmp_path, zev_gc):
     seat = Desk(shown, tmp_path / "desk", zev_gc)
     yield seat
     seat.close()
+
+
+@pytest.fixture
+def compositor(xdisplay):
+    if not lane_is_wayland():
+        pytest.skip("runs in the Wayland lane")
+    return xdisplay
+
+
+@pytest.fixture
+def wayland_input(compositor, sandbox):
+    """A virtual keyboard and pointer on the compositor, for the whole test."""
+    device = Input(compositor, sandbox.runtime)
+    yield device
+    device.close()
 
 
 @pytest.fixture

@@ -52,7 +52,8 @@ def port_open(port):
 
 @dataclass
 class Sandbox:
-    """A private HOME with its XDG folders inside it, and a runtime folder outside it."""
+    """A private HOME with its XDG folders inside it, and a runtime folder outside it. The
+    display is an X display's name, or a Wayland compositor (harness.wayland.Compositor)."""
 
     root: Path
     display: str
@@ -96,6 +97,10 @@ class Sandbox:
             GTK_A11Y="none",
             NO_AT_BRIDGE="1",
         )
+        if not isinstance(self.display, str):
+            del env["DISPLAY"]
+            env.update(WAYLAND_DISPLAY=self.display.link_into(self.runtime),
+                       GDK_BACKEND="wayland")
         env.update(extra)
         return env
 

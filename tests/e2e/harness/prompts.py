@@ -13,7 +13,12 @@ DEAF = 0.6
 
 def prompt_box(screen, wid):
     """The dark box of a prompt in the top band of the window, or None."""
-    image = window_image(screen.display_name, wid).convert("L")
+    return prompt_box_in(window_image(screen.display_name, wid))
+
+
+def prompt_box_in(image):
+    """The dark box of a prompt in the top band of a window's picture, or None."""
+    image = image.convert("L")
     w, _ = image.size
     dark = [(x, y) for y in range(0, 140, 2) for x in range(w // 4, 3 * w // 4, 2)
             if image.getpixel((x, y)) < 128]

@@ -1,10 +1,11 @@
 #include "shell/gtk/edit_items.hpp"
 
 #include <webkit/webkit.h>
+#ifdef GDK_WINDOWING_X11
 // After every other header: Xlib defines macros such as Status and None.
 #include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 #include <gdk/x11/gdkx.h>
+#endif
 
 namespace zev::shell::gtk {
 
@@ -15,23 +16,23 @@ struct Edit {
     const char* name;             // the menu item's action
     const char* focused_name;     // its shortcut's action
     const char* shortcut_action;  // the same, as the shortcut names it
-    KeySym key;
-    const char* view_command;   // on a web view
-    const char* widget_action;  // on a text field of the app's own
+    guint key;                    // a GDK key value, the X key symbol too
+    const char* view_command;     // on a web view
+    const char* widget_action;    // on a text field of the app's own
 };
 
 constexpr Edit kEdits[] = {
-    {MenuAction::Undo, "undo", "undo-focused", "win.undo-focused", XK_z,
+    {MenuAction::Undo, "undo", "undo-focused", "win.undo-focused", GDK_KEY_z,
      WEBKIT_EDITING_COMMAND_UNDO, "text.undo"},
-    {MenuAction::Redo, "redo", "redo-focused", "win.redo-focused", XK_y,
+    {MenuAction::Redo, "redo", "redo-focused", "win.redo-focused", GDK_KEY_y,
      WEBKIT_EDITING_COMMAND_REDO, "text.redo"},
-    {MenuAction::Cut, "cut", "cut-focused", "win.cut-focused", XK_x, WEBKIT_EDITING_COMMAND_CUT,
-     "clipboard.cut"},
-    {MenuAction::Copy, "copy", "copy-focused", "win.copy-focused", XK_c,
+    {MenuAction::Cut, "cut", "cut-focused", "win.cut-focused", GDK_KEY_x,
+     WEBKIT_EDITING_COMMAND_CUT, "clipboard.cut"},
+    {MenuAction::Copy, "copy", "copy-focused", "win.copy-focused", GDK_KEY_c,
      WEBKIT_EDITING_COMMAND_COPY, "clipboard.copy"},
-    {MenuAction::Paste, "paste", "paste-focused", "win.paste-focused", XK_v,
+    {MenuAction::Paste, "paste", "paste-focused", "win.paste-focused", GDK_KEY_v,
      WEBKIT_EDITING_COMMAND_PASTE, "clipboard.paste"},
-    {MenuAction::SelectAll, "select-all", "select-all-focused", "win.select-all-focused", XK_a,
+    {MenuAction::SelectAll, "select-all", "select-all-focused", "win.select-all-focused", GDK_KEY_a,
      WEBKIT_EDITING_COMMAND_SELECT_ALL, "selection.select-all"},
 };
 
@@ -58,13 +59,14 @@ void edit_focused(GtkWindow* window, const Edit& edit) {
 
 // Ctrl + the key through the X server, to the window that has the keyboard; false where the
 // display takes no keystrokes from clients.
-bool send_keystrokes(GtkWindow* window, KeySym key) {
+bool send_keystrokes(GtkWindow* window, guint key) {
+#ifdef GDK_WINDOWING_X11
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
     if (!GDK_IS_X11_DISPLAY(display)) return false;
     Display* x = gdk_x11_display_get_xdisplay(display);
     int event_base = 0, error_base = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(x, &event_base, &error_base, &major, &minor)) return false;
-    const KeyCode ctrl = XKeysymToKeycode(x, XK_Control_L);
+    const KeyCode ctrl = XKeysymToKeycode(x, GDK_KEY_Control_L);
     const KeyCode letter = XKeysymToKeycode(x, key);
     if (!ctrl || !letter) return false;
     XTestFakeKeyEvent(x, ctrl, True, CurrentTime);
@@ -73,6 +75,11 @@ bool send_keystrokes(GtkWindow* window, KeySym key) {
     XTestFakeKeyEvent(x, ctrl, False, CurrentTime);
     XFlush(x);
     return true;
+#else
+    (void)window;
+    (void)key;
+    return false;
+#endif
 }
 
 struct PendingEdit {

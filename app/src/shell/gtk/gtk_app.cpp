@@ -15,6 +15,8 @@
 #include "shell/gtk/page_languages.hpp"
 #include "shell/gtk/user_folders.hpp"
 #include "shell/gtk/user_scripts.hpp"
+#include "shell/gtk/wayland_display.hpp"
+#include "shell/gtk/window_activation.hpp"
 
 namespace zev::shell::gtk {
 
@@ -40,7 +42,10 @@ std::string scripts_key(const std::vector<UserScript>& scripts) {
 
 Result<std::unique_ptr<RunnableApp>> GtkShellApp::create(const Configuration& configuration,
                                                          const Builder& builder) {
-    if (!gtk_init_check()) return Error{"cannot open the display"};
+    // Before GTK opens the display: the engine's processes inherit the address from here.
+    if (Status display = apply_wayland_display(); !display) return display.error();
+    if (!gtk_init_check()) return Error{"não foi possível abrir a tela"};
+    take_launch_token();
     install_app_icon(configuration.app_id);
     return std::unique_ptr<RunnableApp>(new GtkShellApp(configuration, builder));
 }
@@ -198,8 +203,11 @@ void GtkShellApp::close_all() {
 void GtkShellApp::present_newest() {
     WindowRef main = window(kMainLabel);
     if (!main && !windows_.empty()) main = windows_.back();
-    if (auto* window = dynamic_cast<GtkShellWindow*>(main.get()); window && window->is_open())
-        gtk_window_present(window->gtk_window());
+    auto* window = dynamic_cast<GtkShellWindow*>(main.get());
+    if (!window || !window->is_open()) return;
+    GtkWindow* gtk_window = window->gtk_window();
+    present_window(gtk_window, GDK_CURRENT_TIME,
+                   activation_token(gtk_widget_get_display(GTK_WIDGET(gtk_window))));
 }
 
 void GtkShellApp::on_startup(GApplication*, gpointer data) {

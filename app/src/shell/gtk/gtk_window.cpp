@@ -21,6 +21,7 @@
 #include "shell/gtk/placement.hpp"
 #include "shell/gtk/screen_fit.hpp"
 #include "shell/gtk/script_dialogs.hpp"
+#include "shell/gtk/window_activation.hpp"
 #include "shell/gtk/zoom.hpp"
 
 namespace zev::shell::gtk {
@@ -168,11 +169,13 @@ bool GtkShellWindow::show() {
 
 bool GtkShellWindow::focus() {
     if (!window_ || !gtk_widget_get_visible(GTK_WIDGET(window_))) return false;
+    // A minimised window stays so. Only X11 reports the state: Wayland has none to read, and
+    // there the window is presented.
     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_));
     if (surface && GDK_IS_TOPLEVEL(surface) &&
         (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED))
         return false;
-    gtk_window_present(window_);
+    present_window(window_);
     return true;
 }
 

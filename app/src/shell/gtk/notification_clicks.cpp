@@ -1,6 +1,7 @@
 #include "shell/gtk/notification_clicks.hpp"
 
 #include "shell/gtk/desktop_notifications.hpp"
+#include "shell/gtk/window_activation.hpp"
 
 #ifdef GDK_WINDOWING_X11
 #include <gdk/x11/gdkx.h>
@@ -11,7 +12,8 @@ namespace zev::shell::gtk {
 namespace {
 
 // The click happened on the desktop, not in this app, so the app has no time of a user event
-// of its own to give; on X11 the server's present time lets the focus move.
+// of its own to give; on X11 the server's present time lets the focus move (on Wayland the
+// activation token does).
 guint32 click_time(GtkWindow* window) {
 #ifdef GDK_WINDOWING_X11
     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
@@ -22,7 +24,7 @@ guint32 click_time(GtkWindow* window) {
 }
 
 void on_clicked(GtkWindow* window, WebKitNotification*) {
-    gtk_window_present_with_time(window, click_time(window));
+    present_window(window, click_time(window));
 }
 
 gboolean on_show_notification(WebKitWebView* view, WebKitNotification* notification,
