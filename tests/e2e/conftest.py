@@ -18,7 +18,7 @@ from harness.xserver import TitleWatcher, XScreen, start_xvfb
 
 # The Wayland lane runs the same tests with a headless compositor instead of Xvfb; what needs
 # an X display of its own is skipped there.
-X11_ONLY = {"screen", "title_watcher"}
+X11_ONLY = {"screen", "title_watcher", "desk"}
 
 
 def pytest_collection_modifyitems(config, items):
