@@ -23,7 +23,7 @@ std::string narrow(std::wstring_view text) {
     return utf8;
 }
 
-std::string system_message(unsigned long code) {
+std::string system_message(unsigned long code, std::string_view insert) {
     constexpr DWORD kFlags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
     wchar_t buffer[512];
     DWORD length = FormatMessageW(
@@ -35,7 +35,13 @@ std::string system_message(unsigned long code) {
         text.remove_suffix(1);
     }
     const std::string number = "error " + std::to_string(code);
-    return text.empty() ? number : narrow(text) + " (" + number + ")";
+    if (text.empty()) return number;
+    std::string message = narrow(text);
+    for (std::size_t at = message.find("%1"); at != std::string::npos;
+         at = message.find("%1", at + insert.size())) {
+        message.replace(at, 2, insert);
+    }
+    return message + " (" + number + ")";
 }
 
 }  // namespace zev::windows

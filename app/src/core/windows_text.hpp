@@ -11,7 +11,7 @@ std::wstring widen(std::string_view text);
 std::string narrow(std::wstring_view text);
 
 // The system's description of error `code` (GetLastError), in US English where the system has
-// it, without the final line break and full stop.
-std::string system_message(unsigned long code);
+// it, without the final line break and full stop, with `insert` for the "%1" that some hold.
+std::string system_message(unsigned long code, std::string_view insert = "it");
 
 }  // namespace zev::windows

@@ -39,7 +39,7 @@ void* load_symbol(const std::string& path, const char* symbol, std::string& erro
     HMODULE module = LoadLibraryExW(
         file.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
     if (!module) {
-        error = path + ": " + windows::system_message(GetLastError());
+        error = path + ": " + windows::system_message(GetLastError(), "the module");
         return nullptr;
     }
     FARPROC entry = GetProcAddress(module, symbol);  // the module stays for the process
