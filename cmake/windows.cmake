@@ -5,7 +5,9 @@ set(ZEV_BUILD_SHELL OFF CACHE BOOL "" FORCE)
 # POSIX semaphores (winpthreads) do not. Every file, so that all share one implementation.
 add_compile_definitions(_GLIBCXX_USE_POSIX_SEMAPHORE=1 UNICODE _UNICODE WIN32_LEAN_AND_MEAN
                         NOMINMAX)
-# The C++ runtime and winpthreads inside each program: nothing to ship beside it.
+# The C++ runtime and winpthreads inside each program and the module: nothing to ship beside
+# them. What crosses from the module to the program (strings, JSON) is allocated through the one
+# C runtime that both use, msvcrt.dll.
 add_link_options(-static)
 
 find_package(CURL 7.88 CONFIG REQUIRED)  # static, HTTP only, Schannel

@@ -2,6 +2,7 @@
 operator agrees. Ending the app (a termination signal) does not ask."""
 
 import signal
+import time
 
 import pytest
 
@@ -66,8 +67,33 @@ def test_the_close_button_asks_the_page_and_closes_when_it_agrees(launch, sandbo
     xdotool(display_env(screen), "windowfocus", "--sync", str(window))
     xdotool(display_env(screen), "key", "alt+F4")
     wait_until(lambda: asking(screen, window), 10, what="the page's question again")
-    xdotool(display_env(screen), "key", "Return")  # leave the page
+    xdotool(display_env(screen), "key", "Return")  # the safe answer: stay on the page
+    wait_until(lambda: not asking(screen, window), 10, what="the question to go again")
+    time.sleep(2)  # a request left waiting would have gone on by now
+    assert app.running() and screen.windows_named(CLICKED) == [window]
+
+    xdotool(display_env(screen), "key", "alt+F4")
+    wait_until(lambda: asking(screen, window), 10, what="the page's question a third time")
+    xdotool(display_env(screen), "key", "Tab", "Return")  # "Sair", beside "Ficar na página"
     assert wait_exit(app, 15) == 0
+
+
+def test_going_back_to_the_server_list_asks_the_page_first(launch, sandbox, screen, servers):
+    app, window = open_guarded(launch, sandbox, screen, servers)
+    env = display_env(screen)
+    xdotool(env, "windowfocus", "--sync", str(window))
+    xdotool(env, "key", "ctrl+shift+l")  # Servidor › Trocar de servidor…
+    wait_until(lambda: asking(screen, window), 10, what="the page's question")
+    xdotool(env, "key", "Return")  # the safe answer: stay
+    wait_until(lambda: not asking(screen, window), 10, what="the question to go")
+    time.sleep(2)  # a request left waiting would have gone on by now
+    assert screen.name(window) == CLICKED
+
+    xdotool(env, "key", "ctrl+shift+l")
+    wait_until(lambda: asking(screen, window), 10, what="the page's question again")
+    xdotool(env, "key", "Tab", "Return")  # "Sair"
+    wait_until(lambda: screen.name(window) == LOCAL_TITLE, 10, what="the server list")
+    assert app.running()
 
 
 @pytest.mark.parametrize("signum", [signal.SIGTERM, signal.SIGINT], ids=["SIGTERM", "SIGINT"])
@@ -86,3 +112,4 @@ def test_the_menus_exit_ends_without_asking(launch, sandbox, screen, servers):
     wait_until(lambda: len(screen.toplevels()) > shown, 10, what="the File menu")
     xdotool(env, "key", "e")  # "_Exit"
     assert wait_exit(app, 15) == 0
+

@@ -2,11 +2,16 @@
 
 #include "shell/gtk/gtk_app.hpp"
 #include "shell/gtk/render_policy.hpp"
+#include "shell/gtk/user_folders.hpp"
 
 namespace zev::shell {
 
 Result<std::unique_ptr<RunnableApp>> create_app(const Configuration& configuration,
                                                 const Builder& builder) {
+    // Before the engine starts: it ends the app on a folder it cannot use, and drops the
+    // browser storage it cannot write.
+    if (Status folders = check_profile_folders(gtk::user_folders(configuration.app_id)); !folders)
+        return folders.error();
     gtk::apply_render_policy();
     return gtk::GtkShellApp::create(configuration, builder);
 }
