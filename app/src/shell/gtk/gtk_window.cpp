@@ -1,5 +1,7 @@
 #include "shell/gtk/gtk_window.hpp"
 
+#include <algorithm>
+
 #include "core/identity.hpp"
 #include "shell/gtk/browser_keys.hpp"
 #include "shell/gtk/busy_keys.hpp"
@@ -12,10 +14,12 @@
 #include "shell/gtk/load_progress.hpp"
 #include "shell/gtk/local_scheme.hpp"
 #include "shell/gtk/menu_bar.hpp"
+#include "shell/gtk/menu_focus.hpp"
 #include "shell/gtk/notification_clicks.hpp"
 #include "shell/gtk/page_pace.hpp"
 #include "shell/gtk/permissions.hpp"
 #include "shell/gtk/placement.hpp"
+#include "shell/gtk/screen_fit.hpp"
 #include "shell/gtk/script_dialogs.hpp"
 #include "shell/gtk/zoom.hpp"
 
@@ -58,16 +62,23 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     if (app_.has_menubar()) {
         add_window_actions(GTK_APPLICATION_WINDOW(window_), &app_.configuration());
         add_shortcuts(GTK_WIDGET(window_), app_.shortcuts());
-    }
-    if (description_.inner_size) {
-        gtk_widget_set_size_request(GTK_WIDGET(view_.get()),
-                                    logical(description_.inner_size->width),
-                                    logical(description_.inner_size->height));
+        keep_keyboard_off_menu_bar(window_, GTK_WIDGET(view_.get()));
     }
     // The view sits in an overlay, where the window's notices and bars go over the page.
     overlay_ = GTK_OVERLAY(gtk_overlay_new());
     gtk_overlay_set_child(overlay_, GTK_WIDGET(view_.get()));
     gtk_window_set_child(window_, GTK_WIDGET(overlay_));
+    if (description_.inner_size) {
+        inner_size_ = {logical(description_.inner_size->width),
+                       logical(description_.inner_size->height)};
+        gtk_widget_set_size_request(GTK_WIDGET(view_.get()), inner_size_.width, inner_size_.height);
+        inner_size_ = fit_inner_size(window_, GTK_WIDGET(view_.get()), inner_size_);
+        gtk_widget_set_size_request(GTK_WIDGET(view_.get()), inner_size_.width, inner_size_.height);
+        // The window manager's frame is known only once it has framed the window.
+        on_frame_changed(window_, [weak = weak_from_this()] {
+            if (auto window = weak.lock()) window->fit_into_frame();
+        });
+    }
     install_browser_keys(window_, view_.get());
     install_zoom(view_.get(), app_.configuration().app_id);
     install_permission_prompts(view_.get());
@@ -89,6 +100,9 @@ void GtkShellWindow::connect_signals() {
     g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_.get(), "close", G_CALLBACK(on_view_close), this);
     if (description_.opener) {
+        if (description_.requested_position)
+            g_signal_connect(webkit_web_view_get_window_properties(view_.get()), "notify::geometry",
+                             G_CALLBACK(on_requested_geometry), this);
         g_signal_connect(view_.get(), "ready-to-show", G_CALLBACK(on_ready_to_show), this);
         // A driven engine sizes a pop-up to the page's request whenever it gets to it.
         g_signal_connect(window_, "notify::default-width", G_CALLBACK(on_default_size), this);
@@ -99,7 +113,11 @@ void GtkShellWindow::connect_signals() {
 }
 
 void GtkShellWindow::disconnect_signals() {
-    if (view_) g_signal_handlers_disconnect_by_data(view_.get(), this);
+    if (view_) {
+        g_signal_handlers_disconnect_by_data(view_.get(), this);
+        g_signal_handlers_disconnect_by_data(webkit_web_view_get_window_properties(view_.get()),
+                                             this);
+    }
     if (window_) g_signal_handlers_disconnect_by_data(window_, this);
 }
 
@@ -212,16 +230,26 @@ void GtkShellWindow::on_view_close(WebKitWebView* view, gpointer data) {
     if (!finish_leaving(view)) static_cast<GtkShellWindow*>(data)->close();
 }
 
-void GtkShellWindow::on_ready_to_show(WebKitWebView* view, gpointer data) {
+void GtkShellWindow::on_requested_geometry(WebKitWindowProperties* properties, GParamSpec*,
+                                           gpointer data) {
+    auto* self = static_cast<GtkShellWindow*>(data);
+    // The first report is the page's request. The engine reports again what it makes of it
+    // in a normal run (the request with the window's own size, pushed back onto the screen),
+    // which is not where the page asked to be.
+    g_signal_handlers_disconnect_by_func(properties,
+                                         reinterpret_cast<gpointer>(on_requested_geometry), data);
+    GdkRectangle geometry{};
+    webkit_window_properties_get_geometry(properties, &geometry);
+    // A position left out reads as 0, 0; so a request that gives only a size opens in the
+    // corner, and one for the corner itself is kept.
+    self->requested_position_ = Point{1.0 * geometry.x, 1.0 * geometry.y};
+}
+
+void GtkShellWindow::on_ready_to_show(WebKitWebView*, gpointer data) {
     auto* self = static_cast<GtkShellWindow*>(data);
     // A driven (automation) engine has resized the window to the page's requested size by now.
     self->restore_inner_size();
-    if (!self->description_.requested_position) return;
-    GdkRectangle geometry{};
-    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &geometry);
-    // The engine reports an absent position as 0, 0, like a request for the corner itself.
-    if (geometry.x || geometry.y)
-        move_window(self->window_, Point{1.0 * geometry.x, 1.0 * geometry.y});
+    if (self->requested_position_) move_window(self->window_, *self->requested_position_);
 }
 
 void GtkShellWindow::on_default_size(GObject*, GParamSpec*, gpointer data) {
@@ -231,14 +259,31 @@ void GtkShellWindow::on_default_size(GObject*, GParamSpec*, gpointer data) {
 }
 
 void GtkShellWindow::restore_inner_size() {
-    const auto& size = description_.inner_size;
     GtkWidget* window = GTK_WIDGET(window_);
     GtkWidget* view = GTK_WIDGET(view_.get());
-    if (!size || !gtk_widget_get_width(view)) return;  // not laid out yet: the request holds
+    if (!description_.inner_size || !gtk_widget_get_width(view)) return;  // the request holds
     // What the window adds around the view (the menu bar) stays as it is.
     gtk_window_set_default_size(
-        window_, logical(size->width) + gtk_widget_get_width(window) - gtk_widget_get_width(view),
-        logical(size->height) + gtk_widget_get_height(window) - gtk_widget_get_height(view));
+        window_, inner_size_.width + gtk_widget_get_width(window) - gtk_widget_get_width(view),
+        inner_size_.height + gtk_widget_get_height(window) - gtk_widget_get_height(view));
+}
+
+void GtkShellWindow::fit_into_frame() {
+    if (!view_ || !description_.inner_size) return;
+    GtkWidget* view = GTK_WIDGET(view_.get());
+    const PixelSize fitting = fit_inner_size(window_, view, inner_size_);
+    inner_size_ = fitting;
+    int width = -1, height = -1;
+    gtk_widget_get_size_request(view, &width, &height);
+    gtk_widget_set_size_request(view, width < 0 ? -1 : std::min(width, fitting.width),
+                                height < 0 ? -1 : std::min(height, fitting.height));
+    const int view_width = gtk_widget_get_width(view), view_height = gtk_widget_get_height(view);
+    if (view_width <= fitting.width && view_height <= fitting.height) return;
+    GtkWidget* window = GTK_WIDGET(window_);
+    resize_window(
+        window_,
+        {std::min(view_width, fitting.width) + gtk_widget_get_width(window) - view_width,
+         std::min(view_height, fitting.height) + gtk_widget_get_height(window) - view_height});
 }
 
 void GtkShellWindow::on_map(GtkWidget*, gpointer data) {
@@ -251,9 +296,13 @@ void GtkShellWindow::on_map(GtkWidget*, gpointer data) {
             auto window = weak->lock();
             if (window && window->view_) {
                 const auto& minimum = window->description_.min_inner_size;
-                gtk_widget_set_size_request(GTK_WIDGET(window->view_.get()),
-                                            minimum ? logical(minimum->width) : -1,
-                                            minimum ? logical(minimum->height) : -1);
+                GtkWidget* view = GTK_WIDGET(window->view_.get());
+                const PixelSize fitting =
+                    minimum ? fit_inner_size(window->window_, view,
+                                             {logical(minimum->width), logical(minimum->height)})
+                            : PixelSize{-1, -1};
+                gtk_widget_set_size_request(view, fitting.width, fitting.height);
+                window->fit_into_frame();
             }
             return G_SOURCE_REMOVE;
         },

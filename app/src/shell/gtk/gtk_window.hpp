@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/screen_fit.hpp"
 #include "shell/shell.hpp"
 
 namespace zev::shell {
@@ -56,12 +57,16 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
     // Gives the view its inner size again, after the engine resized the window.
     void restore_inner_size();
     bool may_navigate(WebKitNavigationAction* action, std::string_view uri) const;
+    // Shrinks the window where the window manager's frame takes it off the work area.
+    void fit_into_frame();
 
     static void on_title(WebKitWebView* view, GParamSpec*, gpointer self);
     static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
     static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer self);
     static void on_view_close(WebKitWebView* view, gpointer self);
+    static void on_requested_geometry(WebKitWindowProperties* properties, GParamSpec*,
+                                      gpointer self);
     static void on_ready_to_show(WebKitWebView* view, gpointer self);
     static void on_default_size(GObject* window, GParamSpec*, gpointer self);
     static void on_map(GtkWidget* widget, gpointer self);
@@ -73,6 +78,10 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
     GtkOverlay* overlay_ = nullptr;  // owned by the window
     // Held so that it outlives the GTK window's teardown, where its handlers are disconnected.
     GObjectPtr<WebKitWebView> view_;
+    // The inner size, as far as the work area leaves room for it.
+    PixelSize inner_size_;
+    // Where the opener's page asked the window to be, once the engine has reported it.
+    std::optional<Point> requested_position_;
 };
 
 }  // namespace zev::shell::gtk

@@ -11,6 +11,10 @@ namespace {
 constexpr guint kAnswerMilliseconds = 1500;
 constexpr const char* kKey = "zev-leaving";
 constexpr const char* kWorld = "zev-leave";
+constexpr const char* kStayedKey = "zev-stayed";
+// After the operator chose to stay, the engine may still report that the page may close: it
+// gives the page's own answer only a moment before it decides so by itself.
+constexpr gint64 kStayMicroseconds = 2'000'000;
 
 struct Leaving {
     std::function<void()> then;
@@ -73,14 +77,14 @@ void leave_page(WebKitWebView* view, std::function<void()> then) {
         waiting->then = std::move(then);
         return;
     }
+    // A dialog of the page that waits for the operator would keep it from answering.
+    dismiss_script_dialogs(view);
     static unsigned last_id = 0;
     auto* leaving = new Leaving{std::move(then)};
     leaving->id = ++last_id;
     g_object_set_data_full(G_OBJECT(view), kKey, leaving,
                            [](gpointer l) { delete static_cast<Leaving*>(l); });
     leaving->timer = g_timeout_add(kAnswerMilliseconds, on_no_answer, view);
-    // A dialog of the page that waits for the operator would keep it from answering.
-    dismiss_script_dialogs(view);
     webkit_web_view_evaluate_javascript(view, "0", 1, kWorld, nullptr, nullptr, on_answer,
                                         GUINT_TO_POINTER(leaving->id));
     webkit_web_view_try_close(view);
@@ -88,7 +92,10 @@ void leave_page(WebKitWebView* view, std::function<void()> then) {
 
 bool finish_leaving(WebKitWebView* view) {
     Leaving* leaving = leaving_of(view);
-    if (!leaving) return false;
+    if (!leaving) {
+        const auto stayed = GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(view), kStayedKey));
+        return stayed && g_get_monotonic_time() - static_cast<gint64>(stayed) < kStayMicroseconds;
+    }
     // Both answers arrive together, in either order.
     if (!leaving->answered) {
         leaving->agreed = true;
@@ -108,7 +115,9 @@ void page_is_asking(WebKitWebView* view) {
 }
 
 void stay_on_page(WebKitWebView* view) {
-    take(view);
+    if (!take(view)) return;
+    g_object_set_data(G_OBJECT(view), kStayedKey,
+                      GSIZE_TO_POINTER(static_cast<gsize>(g_get_monotonic_time())));
 }
 
 bool is_leaving(WebKitWebView* view) {

@@ -14,7 +14,8 @@ namespace zev::shell::gtk {
 // request replaces one that is still waiting.
 void leave_page(WebKitWebView* view, std::function<void()> then);
 
-// The view's "close" signal: runs the waiting request and returns true when there is one.
+// The view's "close" signal: runs the waiting request and returns true when there is one, or
+// when the operator has just chosen to stay on the page.
 bool finish_leaving(WebKitWebView* view);
 
 // The page asked the operator (its beforeunload question is shown): it is alive, and the
