@@ -1,5 +1,5 @@
 # The chooser page and its images, compressed with Brotli into a table at build time.
-# zev_embed rewrites the table whenever a file under inicio/ changes, is added or is removed.
+# zev_embed (run under wine in the Windows build) rewrites the table whenever a file under inicio/ changes, is added or is removed.
 set(ZEV_INICIO_DIR ${PROJECT_SOURCE_DIR}/inicio)
 file(GLOB_RECURSE ZEV_INICIO_FILES CONFIGURE_DEPENDS ${ZEV_INICIO_DIR}/*)
 set(ZEV_INICIO_TABLE ${CMAKE_CURRENT_BINARY_DIR}/inicio_table.cpp)
@@ -10,7 +10,7 @@ string(REPLACE ";" "\n" ZEV_INICIO_LISTING "${ZEV_INICIO_FILES}")
 file(CONFIGURE OUTPUT ${ZEV_INICIO_LIST} CONTENT "${ZEV_INICIO_LISTING}\n")
 add_custom_command(
   OUTPUT ${ZEV_INICIO_TABLE}
-  COMMAND zev_embed ${ZEV_INICIO_DIR} ${ZEV_INICIO_TABLE}
+  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:zev_embed> ${ZEV_INICIO_DIR} ${ZEV_INICIO_TABLE}
   DEPENDS zev_embed ${ZEV_INICIO_FILES} ${ZEV_INICIO_LIST}
   COMMENT "Embedding inicio/"
   VERBATIM)

@@ -2,6 +2,10 @@
 // time, in arrival order, off the calling thread.
 #include "core/commands.hpp"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -136,7 +140,28 @@ TEST(Commands, ProbesRunOneAtATimeInArrivalOrderAndAnswerThroughThePost) {
     EXPECT_FALSE(on_caller_thread);
 }
 
-// Set by the probe thread; its destructor runs when that thread ends.
+#ifdef _WIN32
+// Tells whether the thread that called watch() has ended, from a handle of it: with mingw's
+// threads a thread_local that has a destructor reads freed memory as its thread ends.
+class ThreadEndWatch {
+  public:
+    ThreadEndWatch() = default;
+    ThreadEndWatch(const ThreadEndWatch&) = delete;
+    ThreadEndWatch& operator=(const ThreadEndWatch&) = delete;
+    ~ThreadEndWatch() {
+        if (thread_) CloseHandle(thread_);
+    }
+    void watch() {
+        DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &thread_,
+                        SYNCHRONIZE, FALSE, 0);
+    }
+    bool ended() const { return thread_ && WaitForSingleObject(thread_, 0) == WAIT_OBJECT_0; }
+
+  private:
+    HANDLE thread_ = nullptr;
+};
+#else
+// Set by the watched thread; its destructor runs when that thread ends.
 struct ThreadEndFlag {
     std::shared_ptr<std::atomic<bool>> ended;
     ~ThreadEndFlag() {
@@ -145,14 +170,25 @@ struct ThreadEndFlag {
 };
 thread_local ThreadEndFlag thread_end_flag;
 
+// Tells whether the thread that called watch() has ended, thread-local state included.
+class ThreadEndWatch {
+  public:
+    void watch() { thread_end_flag.ended = ended_; }
+    bool ended() const { return *ended_; }
+
+  private:
+    std::shared_ptr<std::atomic<bool>> ended_ = std::make_shared<std::atomic<bool>>(false);
+};
+#endif
+
 TEST(Commands, ReleasingTheCommandsStopsTheRunningProbeAndEndsItsThread) {
     UiQueue ui;
-    auto thread_ended = std::make_shared<std::atomic<bool>>(false);
+    ThreadEndWatch probe_thread;
     std::atomic<int> started = 0;
     std::atomic<bool> saw_stop = false;
     const auto released_at = [&] {
         Commands commands(ui.poster(), [&](std::string_view, std::stop_token stop) {
-            thread_end_flag.ended = thread_ended;
+            probe_thread.watch();
             ++started;
             std::mutex mutex;
             std::condition_variable_any never;
@@ -171,7 +207,7 @@ TEST(Commands, ReleasingTheCommandsStopsTheRunningProbeAndEndsItsThread) {
 
     // The thread, thread-local state included, ended before the commands were gone: nothing
     // of it can run while the process exits.
-    EXPECT_TRUE(*thread_ended);
+    EXPECT_TRUE(probe_thread.ended());
     EXPECT_TRUE(saw_stop);
     EXPECT_EQ(started, 1) << "the queued probe was dropped";
     EXPECT_LT(waited, 5s) << "the running probe was waited for instead of stopped";

@@ -22,25 +22,42 @@ class EnvGuard {
     ~EnvGuard() {
         for (const auto& [name, value] : saved_) {
             if (value) {
-                ::setenv(name.c_str(), value->c_str(), 1);
+                put(name, *value);
             } else {
-                ::unsetenv(name.c_str());
+                remove(name);
             }
         }
     }
     EnvGuard(const EnvGuard&) = delete;
     EnvGuard& operator=(const EnvGuard&) = delete;
 
+    // On Windows, names ignore case and an empty value unsets the variable.
     void set(const std::string& name, const std::string& value) {
         remember(name);
-        ::setenv(name.c_str(), value.c_str(), 1);
+        put(name, value);
     }
     void unset(const std::string& name) {
         remember(name);
-        ::unsetenv(name.c_str());
+        remove(name);
     }
 
   private:
+#ifdef _WIN32
+    static void put(const std::string& name, const std::string& value) {
+        ::_putenv_s(name.c_str(), value.c_str());
+    }
+    static void remove(const std::string& name) {
+        ::_putenv_s(name.c_str(), "");
+    }
+#else
+    static void put(const std::string& name, const std::string& value) {
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    static void remove(const std::string& name) {
+        ::unsetenv(name.c_str());
+    }
+#endif
+
     void remember(const std::string& name) {
         if (saved_.count(name) != 0) return;
         const char* value = std::getenv(name.c_str());

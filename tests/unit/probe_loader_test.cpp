@@ -68,6 +68,10 @@ TEST(ProbeLoader, AMissingOrBrokenModuleFailsEveryProbeWithItsReason) {
     EXPECT_TRUE(reply.value.get<std::string>().starts_with(
         "O servidor não respondeu (io: the HTTP client could not be loaded: "))
         << reply.value;
+#ifdef _WIN32
+    // The system's text, then its error number.
+    EXPECT_TRUE(reply.value.get<std::string>().ends_with(" (error 193)).")) << reply.value;
+#endif
 }
 
 }  // namespace

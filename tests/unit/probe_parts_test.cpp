@@ -1,5 +1,10 @@
 // The probe's pure parts: proxy choice, schemes and the failure descriptions.
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <netdb.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -8,11 +13,29 @@
 
 #include "core/http_errors.hpp"
 #include "core/papel_answer.hpp"
+#include "core/posix_texts.hpp"
 #include "core/probe_url.hpp"
 #include "core/proxy_env.hpp"
 
 namespace zev {
 namespace {
+
+// The numbers curl reports for failed socket calls: Winsock's codes on Windows.
+#ifdef _WIN32
+constexpr long kRefused = WSAECONNREFUSED;
+constexpr long kReset = WSAECONNRESET;
+constexpr long kTimedOut = WSAETIMEDOUT;
+constexpr long kNetUnreachable = WSAENETUNREACH;
+constexpr long kHostUnreachable = WSAEHOSTUNREACH;
+constexpr long kAborted = WSAECONNABORTED;
+#else
+constexpr long kRefused = ECONNREFUSED;
+constexpr long kReset = ECONNRESET;
+constexpr long kTimedOut = ETIMEDOUT;
+constexpr long kNetUnreachable = ENETUNREACH;
+constexpr long kHostUnreachable = EHOSTUNREACH;
+constexpr long kAborted = ECONNABORTED;
+#endif
 
 ProxyChoice choose(const std::map<std::string, std::string>& env) {
     return proxy_from_environment([&env](const char* name) -> const char* {
@@ -69,12 +92,29 @@ TEST(ProbeUrl, RedirectTargetsResolveAgainstTheCurrentUrl) {
 TEST(FailureText, LookupFailures) {
     EXPECT_EQ(describe_lookup_failure(EAI_NONAME, 0), "host not found");
     EXPECT_EQ(describe_lookup_failure(EAI_NODATA, 0), "host not found");
-    EXPECT_EQ(describe_lookup_failure(EAI_AGAIN, 0), std::string("io: ") + gai_strerror(EAI_AGAIN));
+    EXPECT_EQ(describe_lookup_failure(EAI_AGAIN, 0), "io: Temporary failure in name resolution");
+    EXPECT_EQ(describe_lookup_failure(EAI_FAIL, 0),
+              "io: Non-recoverable failure in name resolution");
+#ifdef EAI_SYSTEM
     EXPECT_EQ(describe_lookup_failure(EAI_SYSTEM, ENETUNREACH), "io: Network is unreachable");
+#endif
+}
+
+// The texts are glibc's in English wherever the probe runs and whatever the system's language.
+TEST(FailureText, SystemErrorsReadAsOnLinux) {
+    const std::pair<long, const char*> cases[] = {
+        {kRefused, "Connection refused"},       {kReset, "Connection reset by peer"},
+        {kTimedOut, "Connection timed out"},    {kNetUnreachable, "Network is unreachable"},
+        {kHostUnreachable, "No route to host"}, {kAborted, "Software caused connection abort"},
+        {ENOMEM, "Cannot allocate memory"},
+    };
+    for (const auto& [number, text] : cases)
+        EXPECT_EQ(system_error_text(number), text) << number;
+    EXPECT_EQ(lookup_error_text(EAI_MEMORY), "Memory allocation failure");
 }
 
 TEST(FailureText, TransferFailures) {
-    EXPECT_EQ(describe_failure({CURLE_COULDNT_CONNECT, ECONNREFUSED, 0, "Failed to connect"}),
+    EXPECT_EQ(describe_failure({CURLE_COULDNT_CONNECT, kRefused, 0, "Failed to connect"}),
               "io: Connection refused");
     EXPECT_EQ(describe_failure({CURLE_COULDNT_RESOLVE_HOST, 0, 0, "Could not resolve"}),
               "host not found");
@@ -87,7 +127,7 @@ TEST(FailureText, TransferFailures) {
     EXPECT_EQ(describe_failure({CURLE_WEIRD_SERVER_REPLY, 0, 0, "HTTP/1.1 reply"}),
               "protocol: HTTP/1.1 reply");
     EXPECT_EQ(describe_failure({CURLE_WEIRD_SERVER_REPLY, 0, 0, "A"}), "protocol: A");
-    EXPECT_EQ(describe_failure({CURLE_RECV_ERROR, ECONNRESET, 0, "Recv failure"}),
+    EXPECT_EQ(describe_failure({CURLE_RECV_ERROR, kReset, 0, "Recv failure"}),
               "io: Connection reset by peer");
     EXPECT_EQ(describe_failure({CURLE_RECV_ERROR, 0, 407, "CONNECT tunnel failed"}),
               "io: the proxy refused the tunnel (CONNECT answered 407)");

@@ -1,5 +1,10 @@
 // The probe's request on the wire, its proxies, redirects and the addresses it refuses.
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <netdb.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -96,13 +101,17 @@ struct NoProxyCase {
     const char* no_proxy_upper;  // nullptr: unset
     const char* no_proxy_lower;
     bool direct;
+    const char* not_on_windows = nullptr;  // why Windows cannot have this environment
 };
+
+constexpr const char* kOneName = "Windows has one variable for NO_PROXY and no_proxy";
+constexpr const char* kNoEmptyValue = "a Windows environment variable cannot be empty";
 
 const NoProxyCase kNoProxyCases[] = {
     {"upper_lists_host", "localhost, 127.0.0.1", nullptr, true},
     {"lower_used_when_upper_unset", nullptr, "127.0.0.1", true},
-    {"lower_ignored_when_upper_set", "other.host", "127.0.0.1", false},
-    {"empty_upper_hides_lower", "", "127.0.0.1", false},
+    {"lower_ignored_when_upper_set", "other.host", "127.0.0.1", false, kOneName},
+    {"empty_upper_hides_lower", "", "127.0.0.1", false, kNoEmptyValue},
     {"neither_set", nullptr, nullptr, false},
 };
 
@@ -114,6 +123,9 @@ class NoProxyTest : public ::testing::TestWithParam<NoProxyCase> {};
 
 TEST_P(NoProxyTest, ChoosesDirectOrTunnel) {
     const NoProxyCase& c = GetParam();
+#ifdef _WIN32
+    if (c.not_on_windows != nullptr) GTEST_SKIP() << c.not_on_windows;
+#endif
     EnvGuard env;
     ScriptedPeer peer(kAnswerGc);
     TunnelProxy proxy;
@@ -221,6 +233,10 @@ TEST(ProbeAddresses, OtherSchemesAndBrokenUrls) {
 }
 
 bool resolver_answers_no_such_name() {
+#ifdef _WIN32
+    WSADATA data;
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return false;
+#endif
     addrinfo* found = nullptr;
     const int code = getaddrinfo("zev-gc-probe.invalid", nullptr, nullptr, &found);
     if (found != nullptr) freeaddrinfo(found);

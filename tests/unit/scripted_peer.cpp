@@ -1,10 +1,15 @@
 #include "scripted_peer.hpp"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +19,42 @@
 namespace zev::testing {
 
 namespace {
+
+#ifdef _WIN32
+using Length = int;
+constexpr int kNoSignal = 0;
+constexpr int kShutBoth = SD_BOTH;
+constexpr Socket kNoSocket = INVALID_SOCKET;
+
+Socket open_socket() {
+    static const bool started = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    return started ? ::socket(AF_INET, SOCK_STREAM, 0) : kNoSocket;
+}
+void close_socket(Socket fd) {
+    ::closesocket(fd);
+}
+int poll_sockets(pollfd* entries, unsigned long count, int timeout_ms) {
+    return ::WSAPoll(entries, count, timeout_ms);
+}
+#else
+using Length = std::size_t;
+constexpr int kNoSignal = MSG_NOSIGNAL;
+constexpr int kShutBoth = SHUT_RDWR;
+constexpr Socket kNoSocket = -1;
+
+Socket open_socket() {
+    return ::socket(AF_INET, SOCK_STREAM, 0);
+}
+void close_socket(Socket fd) {
+    ::close(fd);
+}
+int poll_sockets(pollfd* entries, nfds_t count, int timeout_ms) {
+    return ::poll(entries, count, timeout_ms);
+}
+#endif
 
 constexpr auto kHeadReadLimit = 5s;
 constexpr auto kStallLimit = 10s;
@@ -27,30 +68,31 @@ sockaddr_in loopback(int port) {
     return address;
 }
 
-bool send_all(int fd, const std::string& bytes) {
+bool send_all(Socket fd, const std::string& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const auto n =
+            ::send(fd, bytes.data() + sent, static_cast<Length>(bytes.size() - sent), kNoSignal);
         if (n <= 0) return false;
         sent += static_cast<std::size_t>(n);
     }
     return true;
 }
 
-bool readable(int fd, int timeout_ms) {
+bool readable(Socket fd, int timeout_ms) {
     pollfd entry{fd, POLLIN, 0};
-    return ::poll(&entry, 1, timeout_ms) > 0;
+    return poll_sockets(&entry, 1, timeout_ms) > 0;
 }
 
 // Reads up to the blank line that ends a request head (bounded in size and time).
-std::string read_head(int fd, const std::atomic<bool>& stop) {
+std::string read_head(Socket fd, const std::atomic<bool>& stop) {
     std::string head;
     const auto until = std::chrono::steady_clock::now() + kHeadReadLimit;
     while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536 && !stop &&
            std::chrono::steady_clock::now() < until) {
         if (!readable(fd, 50)) continue;
         char buffer[4096];
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        const auto n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n <= 0) break;
         head.append(buffer, static_cast<std::size_t>(n));
     }
@@ -102,21 +144,25 @@ std::string request_target(const std::string& head) {
 }
 
 int closed_port() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const Socket fd = open_socket();
     sockaddr_in address = loopback(0);
     ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
     socklen_t length = sizeof address;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
+    close_socket(fd);
     return ntohs(address.sin_port);
 }
 
 LoopbackServer::LoopbackServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    listener_ = open_socket();
+#ifndef _WIN32
+    // (On Windows the option would let another socket take the port.)
     const int yes = 1;
     ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#endif
     sockaddr_in address = loopback(0);
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) ||
+    if (listener_ == kNoSocket ||
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) ||
         ::listen(listener_, 16)) {
         throw std::runtime_error("cannot listen on 127.0.0.1");
     }
@@ -127,7 +173,7 @@ LoopbackServer::LoopbackServer() {
 
 LoopbackServer::~LoopbackServer() {
     stop();
-    if (listener_ >= 0) ::close(listener_);
+    if (listener_ != kNoSocket) close_socket(listener_);
 }
 
 void LoopbackServer::start() {
@@ -155,16 +201,16 @@ std::vector<std::string> LoopbackServer::requests() const {
 void LoopbackServer::run() {
     while (!stop_) {
         if (!readable(listener_, 20)) continue;
-        const int connection = ::accept(listener_, nullptr, nullptr);
-        if (connection < 0) continue;
+        const Socket connection = ::accept(listener_, nullptr, nullptr);
+        if (connection == kNoSocket) continue;
         const std::string head = read_head(connection, stop_);
         {
             const std::lock_guard lock(mutex_);
             requests_.push_back(head);
         }
         serve(connection, head);
-        ::shutdown(connection, SHUT_RDWR);
-        ::close(connection);
+        ::shutdown(connection, kShutBoth);
+        close_socket(connection);
     }
 }
 
@@ -183,7 +229,7 @@ std::string ScriptedPeer::base() const {
     return "http://127.0.0.1:" + std::to_string(port());
 }
 
-void ScriptedPeer::serve(int connection, const std::string& head) {
+void ScriptedPeer::serve(Socket connection, const std::string& head) {
     for (const Step& step : responder_(head)) {
         switch (step.kind) {
             case Step::Kind::send:
@@ -212,7 +258,7 @@ std::string TunnelProxy::address() const {
     return "127.0.0.1:" + std::to_string(port());
 }
 
-void TunnelProxy::serve(int connection, const std::string& head) {
+void TunnelProxy::serve(Socket connection, const std::string& head) {
     const std::string target = request_target(head);
     const std::size_t colon = target.rfind(':');
     if (!head.starts_with("CONNECT ") || colon == std::string::npos || connect_status_ != 200) {
@@ -220,12 +266,12 @@ void TunnelProxy::serve(int connection, const std::string& head) {
                                  " Refused\r\nContent-Length: 0\r\n\r\n");
         return;
     }
-    const int upstream = ::socket(AF_INET, SOCK_STREAM, 0);
+    const Socket upstream = open_socket();
     const int port = forward_port_ != 0 ? forward_port_ : std::atoi(target.c_str() + colon + 1);
     sockaddr_in address = loopback(port);
     if (::connect(upstream, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         send_all(connection, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n");
-        ::close(upstream);
+        close_socket(upstream);
         return;
     }
     send_all(connection, "HTTP/1.1 200 Connection established\r\n\r\n");
@@ -233,15 +279,16 @@ void TunnelProxy::serve(int connection, const std::string& head) {
     bool open = true;
     while (open && !stopping() && std::chrono::steady_clock::now() < until) {
         pollfd ends[2] = {{connection, POLLIN, 0}, {upstream, POLLIN, 0}};
-        if (::poll(ends, 2, 20) <= 0) continue;
+        if (poll_sockets(ends, 2, 20) <= 0) continue;
         for (int i = 0; i < 2 && open; ++i) {
             if (ends[i].revents == 0) continue;
             char buffer[16384];
-            const ssize_t n = ::recv(ends[i].fd, buffer, sizeof buffer, 0);
-            open = n > 0 && send_all(ends[1 - i].fd, std::string(buffer, n));
+            const auto n = ::recv(ends[i].fd, buffer, sizeof buffer, 0);
+            open =
+                n > 0 && send_all(ends[1 - i].fd, std::string(buffer, static_cast<std::size_t>(n)));
         }
     }
-    ::close(upstream);
+    close_socket(upstream);
 }
 
 }  // namespace zev::testing

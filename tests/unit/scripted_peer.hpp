@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -21,6 +22,12 @@ struct Step {
 };
 
 using Script = std::vector<Step>;
+
+#ifdef _WIN32
+using Socket = std::uintptr_t;  // Winsock's SOCKET
+#else
+using Socket = int;
+#endif
 
 Step send(std::string bytes);
 Step wait(std::chrono::milliseconds delay);
@@ -51,7 +58,7 @@ class LoopbackServer {
   protected:
     void start();
     // Called for each connection, after the request head has been read and recorded.
-    virtual void serve(int connection, const std::string& head) = 0;
+    virtual void serve(Socket connection, const std::string& head) = 0;
     bool stopping() const { return stop_; }
     // Sleeps up to `delay`, waking early when the server stops. False when stopping.
     bool pause(std::chrono::milliseconds delay) const;
@@ -61,7 +68,7 @@ class LoopbackServer {
   private:
     void run();
 
-    int listener_ = -1;
+    Socket listener_;
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::thread thread_;
@@ -81,7 +88,7 @@ class ScriptedPeer : public LoopbackServer {
     std::string base() const;
 
   private:
-    void serve(int connection, const std::string& head) override;
+    void serve(Socket connection, const std::string& head) override;
     Responder responder_;
 };
 
@@ -97,7 +104,7 @@ class TunnelProxy : public LoopbackServer {
     std::string address() const;
 
   private:
-    void serve(int connection, const std::string& head) override;
+    void serve(Socket connection, const std::string& head) override;
     int connect_status_;
     int forward_port_;
 };

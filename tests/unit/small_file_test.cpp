@@ -16,14 +16,18 @@ TEST(ReadSmallFile, ReadsOnlyARegularFileOfAllowedSize) {
         fs::temp_directory_path() / ("zev-small-file-" + std::to_string(getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "folder");
-    std::ofstream(root / "zoom") << "1.25 http://127.0.0.1:8080\n";
+    std::ofstream(root / "zoom", std::ios::binary) << "1.25 http://127.0.0.1:8080\n";
     std::ofstream(root / "limit") << std::string(64, 'x');
     std::ofstream(root / "over") << std::string(65, 'x');
     std::ofstream(root / "empty");
-    ASSERT_EQ(::mkfifo((root / "fifo").c_str(), 0600), 0);  // no writer: opening it would block
     { std::ofstream sparse(root / "sparse"); }
     fs::resize_file(root / "sparse", 200u << 20);
+    // Windows has no FIFOs among its files, nor /dev/zero, and libstdc++ makes no symbolic
+    // links there.
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo((root / "fifo").c_str(), 0600), 0);  // no writer: opening it would block
     fs::create_symlink(root / "zoom", root / "link");
+#endif
 
     const struct {
         const char* name;
@@ -32,16 +36,20 @@ TEST(ReadSmallFile, ReadsOnlyARegularFileOfAllowedSize) {
         {"zoom", "1.25 http://127.0.0.1:8080\n"},
         {"limit", std::string(64, 'x')},
         {"empty", ""},
-        {"link", "1.25 http://127.0.0.1:8080\n"},
         {"over", std::nullopt},
         {"sparse", std::nullopt},
+#ifndef _WIN32
+        {"link", "1.25 http://127.0.0.1:8080\n"},
         {"fifo", std::nullopt},
+#endif
         {"folder", std::nullopt},
         {"missing", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(read_small_file(root / c.name, 64), c.content) << c.name;
+#ifndef _WIN32
     EXPECT_EQ(read_small_file("/dev/zero", 64), std::nullopt);
+#endif
     fs::remove_all(root);
 }
 

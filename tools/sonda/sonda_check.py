@@ -1,15 +1,18 @@
-"""Runs zev-sonda against a loopback server and checks its output and exit statuses."""
+"""Runs zev-sonda against a loopback server and checks its output and exit statuses.
+
+Usage: sonda_check.py [EMULATOR...] ZEV_SONDA (the Windows build's runs under wine)."""
 import http.server
 import subprocess
 import sys
 import threading
 
-SONDA = sys.argv[1]
+SONDA = sys.argv[1:]
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
-        body = {"/api/papel": b'{"papel":{"nome":"Gera\\u00e7\\u00e3o","a":1}}'}.get(self.path)
+        body = {"/api/papel": b'{"papel":{"nome":"Gera\\u00e7\\u00e3o","a":1}}',
+                "/tela-a%c3%a7%c3%a3o/api/papel": b'{"papel":"gc"}'}.get(self.path)
         self.send_response(200 if body else 404)
         self.send_header("Content-Type", "application/json")
         self.send_header("Content-Length", str(len(body or b"")))
@@ -21,7 +24,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 
 def run(*args):
-    return subprocess.run([SONDA, *args], capture_output=True, timeout=30)
+    return subprocess.run([*SONDA, *args], capture_output=True, timeout=30)
 
 
 def main():
@@ -29,8 +32,11 @@ def main():
     threading.Thread(target=server.serve_forever, daemon=True).start()
     port = server.server_address[1]
     failures = []
+    checks = 0
 
     def check(name, result, code, stdout, stderr):
+        nonlocal checks
+        checks += 1
         got = (result.returncode, result.stdout.decode(), result.stderr.decode())
         if got != (code, stdout, stderr):
             failures.append(f"{name}: got {got!r}, want {(code, stdout, stderr)!r}")
@@ -38,6 +44,9 @@ def main():
     base = f"http://127.0.0.1:{port}"
     check("success", run(f" 127.0.0.1:{port}/ "), 0,
           '{"base":"' + base + '","papel":{"nome":"Geração","a":1}}\n', "")
+    # A UTF-8 argument reaches the server, and the output, as UTF-8.
+    check("utf-8 argument", run(f"127.0.0.1:{port}/tela-ação"), 0,
+          '{"base":"' + base + '/tela-ação","papel":"gc"}\n', "")
     check("not found", run(f"127.0.0.1:{port}/x"), 1, "",
           "O servidor não respondeu (http status: 404).\n")
     check("no argument", run(), 2, "", "uso: zev-sonda ENDERECO\n")
@@ -45,7 +54,7 @@ def main():
     server.shutdown()
     for failure in failures:
         print(failure)
-    print(f"{4 - len(failures)} passed, {len(failures)} failed")
+    print(f"{checks - len(failures)} passed, {len(failures)} failed")
     sys.exit(1 if failures else 0)
 
 

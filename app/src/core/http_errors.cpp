@@ -1,23 +1,37 @@
 #include "core/http_errors.hpp"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <netdb.h>
 #include <sys/socket.h>
+#endif
 
 #include <cctype>
 #include <cerrno>
 #include <condition_variable>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include "core/posix_texts.hpp"
 
 namespace zev {
 
 namespace {
 
-std::string system_text(long number) {
-    return std::strerror(static_cast<int>(number));
+#ifdef _WIN32
+// getaddrinfo needs Winsock started in the process; curl starts it too, and the counts add up.
+// It stays started for the rest of the process.
+bool start_winsock() {
+    static const bool started = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    return started;
 }
+#endif
 
 bool is_lower(char c) {
     return std::islower(static_cast<unsigned char>(c)) != 0;
@@ -39,7 +53,7 @@ std::string curl_detail(const TransferFailure& failure) {
 }
 
 std::string io_text(const TransferFailure& failure) {
-    if (failure.os_errno != 0) return "io: " + system_text(failure.os_errno);
+    if (failure.os_errno != 0) return "io: " + system_error_text(failure.os_errno);
     return "io: " + curl_detail(failure);
 }
 
@@ -95,17 +109,21 @@ std::string describe_failure(const TransferFailure& failure) {
     }
 }
 
-std::string describe_lookup_failure(int gai_code, int system_errno) {
+std::string describe_lookup_failure(int gai_code, [[maybe_unused]] int system_errno) {
     switch (gai_code) {
         case 0:
         case EAI_NONAME:
         case EAI_NODATA:
+#ifdef EAI_ADDRFAMILY
         case EAI_ADDRFAMILY:
+#endif
             return kHostNotFoundText;
+#ifdef EAI_SYSTEM
         case EAI_SYSTEM:
-            return "io: " + system_text(system_errno);
+            return "io: " + system_error_text(system_errno);
+#endif
         default:
-            return std::string("io: ") + gai_strerror(gai_code);
+            return "io: " + lookup_error_text(gai_code);
     }
 }
 
@@ -121,6 +139,9 @@ std::string explain_failed_lookup(const std::string& host,
     };
     auto lookup = std::make_shared<Lookup>();
     try {
+#ifdef _WIN32
+        if (!start_winsock()) return kHostNotFoundText;
+#endif
         std::thread([lookup, host] {
             addrinfo hints{};
             hints.ai_socktype = SOCK_STREAM;

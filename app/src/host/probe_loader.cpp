@@ -1,43 +1,25 @@
 #include "host/probe_loader.hpp"
 
-#include <dlfcn.h>
-
-#include <filesystem>
-#include <system_error>
-
 #include "core/probe.hpp"
+#include "host/probe_loader_platform.hpp"
 
 namespace zev::host {
-
-namespace {
-
-constexpr const char* kModuleName = "zev-probe.so";
-
-}  // namespace
 
 ProbeLoader::ProbeLoader(std::vector<std::string> candidates)
     : candidates_(std::move(candidates)) {}
 
 std::vector<std::string> ProbeLoader::default_locations() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return {};
-    const std::filesystem::path folder = program.parent_path();
-    return {(folder / kModuleName).string(),
-            (folder.parent_path() / "lib" / "zev-gc" / kModuleName).string()};
+    return platform::probe_module_locations();
 }
 
 void ProbeLoader::load() {
     failure_ = "the HTTP client could not be loaded";
     for (const std::string& path : candidates_) {
-        if (!std::filesystem::exists(path)) continue;
-        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);  // kept for the process
-        if (!module) {
-            failure_ += std::string(": ") + dlerror();
-            return;
-        }
-        entry_ = reinterpret_cast<ZevTestarServidor>(dlsym(module, kTestarServidorSymbol));
-        if (!entry_) failure_ += std::string(": ") + dlerror();
+        if (!platform::file_exists(path)) continue;
+        std::string error;
+        entry_ = reinterpret_cast<ZevTestarServidor>(
+            platform::load_symbol(path, kTestarServidorSymbol, error));
+        if (!entry_) failure_ += ": " + error;
         return;
     }
 }

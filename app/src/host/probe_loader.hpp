@@ -17,7 +17,7 @@ class ProbeLoader {
     explicit ProbeLoader(std::vector<std::string> candidates);
 
     // Where the module is looked for: beside the executable (the build tree), then in
-    // ../lib/zev-gc beside it (an installed tree).
+    // ../lib/zev-gc beside it (an installed tree); on Windows beside the executable only.
     static std::vector<std::string> default_locations();
 
     // Thread-safe. A module that cannot be loaded makes every probe fail with its reason.
