@@ -1,11 +1,14 @@
 // The floor for the pop-up figures: one GtkWindow with one WebKitWebView on the address given,
 // whose window openings get a related view in a window of their own, one window per address
-// path, reused by loading the new address into it, as the app routes them.
+// path, reused by loading the new address into it, as the app routes them. It draws with the
+// app's choice of renderers, so that it stays the floor.
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
 #include <map>
 #include <string>
+
+#include "shell/gtk/render_policy.hpp"
 
 namespace {
 
@@ -58,6 +61,7 @@ int main(int argc, char** argv) {
         g_printerr("usage: zev_bare_popup URL\n");
         return 2;
     }
+    zev::shell::gtk::apply_render_policy();
     gtk_init();
     g_autoptr(WebKitNetworkSession) session = webkit_network_session_new_ephemeral();
     g_autoptr(WebKitSettings) settings = webkit_settings_new();
