@@ -87,6 +87,8 @@ def take(run, server, workload, timeout):
             raise RuntimeError(result["erro"])
         if "tempos" in result:
             times = result["tempos"]
+            if run.args.times:
+                print("  window.open to load (ms): " + " ".join(f"{t:.0f}" for t in times))
             run.figures["window.open to load, 2nd-20th (ms)"] = statistics.median(times[1:])
             run.figures["window.open to load, 16th-20th (ms)"] = statistics.median(times[15:20])
         if "fps" in result:
@@ -116,6 +118,7 @@ def main():
     parser.add_argument("--window", type=float, default=10.0,
                         help="seconds of each reading (default 10)")
     parser.add_argument("--timeout", type=float, default=300.0, help="seconds per start")
+    parser.add_argument("--times", action="store_true", help="print every pop-up's time")
     args = parser.parse_args()
     chosen = contenders.selected(args, parser)
     workloads = args.workloads.split(",")

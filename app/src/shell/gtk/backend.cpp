@@ -2,13 +2,17 @@
 
 #include "shell/gtk/gtk_app.hpp"
 #include "shell/gtk/render_policy.hpp"
+#include "shell/gtk/scrollbars.hpp"
 
 namespace zev::shell {
 
 Result<std::unique_ptr<RunnableApp>> create_app(const Configuration& configuration,
                                                 const Builder& builder) {
-    gtk::apply_render_policy();
-    return gtk::GtkShellApp::create(configuration, builder);
+    const bool gpu = gtk::apply_render_policy();
+    if (!gpu) gtk::apply_allocation_policy();
+    auto app = gtk::GtkShellApp::create(configuration, builder);
+    if (app && !gpu) gtk::use_classic_scrollbars();
+    return app;
 }
 
 }  // namespace zev::shell
