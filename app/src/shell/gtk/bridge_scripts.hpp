@@ -4,8 +4,14 @@
 // each call as a DOM event. The relay half lives in an isolated world that the page cannot
 // reach: it stamps each call with the frame's own origin, posts it to the host's message
 // handler (registered in that world only) and hands the reply back by another DOM event.
+//
+// In the local origin's frames only (the engine checks each frame's address against the
+// script's allow list), a third script gives the relay's world the answers that never change:
+// the relay answers those calls itself, without a round trip to the host, when they carry no
+// arguments. Every other call, and every call of any other page, goes to the host's admission.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace zev::shell::gtk {
@@ -39,8 +45,15 @@ inline constexpr std::string_view kBridgePageScript = R"js((function () {
   Object.defineProperty(window, "zev", { value: Object.freeze({ invoke: invoke }) });
 })();)js";
 
+// The local answers script: `zevLocalAnswers` in the relay's world, a JSON object.
+inline std::string local_answers_script(std::string_view answers_json) {
+    return "var zevLocalAnswers = " + std::string(answers_json) + ";";
+}
+
 inline constexpr std::string_view kBridgeRelayScript = R"js((function () {
   var handler = window.webkit.messageHandlers.zev;
+  var known = typeof zevLocalAnswers === "object" && zevLocalAnswers !== null ? zevLocalAnswers : {};
+  var has = Object.prototype.hasOwnProperty;
   var LIMIT = 1048576, INVALID = "Chamada inválida.";
   var answer = function (id, ok, value) {
     var detail = JSON.stringify({ id: id, ok: ok, value: value });
@@ -54,6 +67,11 @@ inline constexpr std::string_view kBridgeRelayScript = R"js((function () {
     var id = Number(text.slice(0, cut));
     if (!Number.isSafeInteger(id)) return;
     if (text.length - cut > LIMIT) { answer(id, false, INVALID); return; }
+    var call = text.slice(cut + 1), end = call.indexOf("\n"), args = call.slice(end + 1);
+    if (end > 0 && has.call(known, call.slice(0, end)) && (args === "null" || args === "{}")) {
+      answer(id, true, known[call.slice(0, end)]);
+      return;
+    }
     handler.postMessage(location.origin + "\n" + text.slice(cut + 1)).then(function (reply) {
       reply = JSON.parse(reply);
       answer(id, reply.ok === true, reply.value);
