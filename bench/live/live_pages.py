@@ -55,16 +55,17 @@ addEventListener("load", () => setTimeout(() => medir().catch(falhar), 300));
 </script>"""
 
 # A frame loop of `kind`: "canvas" redraws a 1280x720 canvas every frame, "css" runs a CSS
-# animation on a 1280x720 element. The page counts its animation frames between two stages.
+# animation (a transform) on a 1280x720 element. The page counts its animation frames between
+# two stages.
 MOTION_PAGE = """<!doctype html><meta charset="utf-8"><title>movimento</title>
 <style>
 body{margin:0;overflow:hidden;background:#111}
 #quadro{width:1280px;height:720px;display:block}
 #caixa{width:1280px;height:720px;font:bold 64px sans-serif;color:#fff;display:flex;
   align-items:center;justify-content:center;
-  background:linear-gradient(90deg,#c33,#33c,#3c3,#c33);background-size:200% 100%;
-  animation:corre 2s linear infinite}
-@keyframes corre{from{background-position:0 0}to{background-position:200% 0}}
+  background:linear-gradient(90deg,#c33,#33c,#3c3);animation:corre 2s ease-in-out infinite}
+@keyframes corre{from{transform:translateX(0) rotate(0)}50%{transform:translateX(160px) rotate(4deg)}
+  to{transform:translateX(0) rotate(0)}}
 </style>
 <body><script>""" + COMMON_SCRIPT + """
 const tipo = new URLSearchParams(location.search).get("tipo");
