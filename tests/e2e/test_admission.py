@@ -3,6 +3,7 @@ leave no trace on the network: the fake servers below also answer /api/papel, an
 see it requested."""
 
 import json
+import time
 
 import pytest
 
@@ -127,20 +128,16 @@ def test_calls_racing_a_navigation_to_the_local_page_are_refused(page, servers):
     assert PAPEL_PATH not in server.paths()
 
 
-def test_local_page_in_a_secondary_window_may_call_the_commands(page, servers):
-    server = servers.zev(json_reply({"papel": "ingest"}))
+def test_the_local_page_never_opens_in_a_secondary_window(page):
+    # The app's own pages may call the host, so they live in the main window only.
     page.go(LOCAL_PAGE)
     page.script("window.open(arguments[0], 'outra')", LOCAL_PAGE + "?janela=2")
     page.wait_handles(2)
     (second,) = page.others()
-
-    def from_second():
-        page.wait_location(LOCAL_PAGE)
-        return (page.invoke("produto"),
-                page.invoke("testar_servidor", {"endereco": server.base}))
-
-    assert page.in_window(second, from_second) == (
-        {"ok": "gc"}, {"ok": {"base": server.base, "papel": "ingest"}})
+    time.sleep(1.5)  # the load, had it been let through, has had its time
+    assert page.in_window(second, page.location) == "about:blank"
+    assert page.in_window(second, lambda: page.script("return window.zev === undefined || "
+                                                      "document.title"))
 
 
 # Calls `produto` and reads its outcome twice: after the microtasks of the calling task (a

@@ -2,6 +2,7 @@
 operator agrees. Ending the app (a termination signal) does not ask."""
 
 import signal
+import time
 
 import pytest
 
@@ -66,7 +67,14 @@ def test_the_close_button_asks_the_page_and_closes_when_it_agrees(launch, sandbo
     xdotool(display_env(screen), "windowfocus", "--sync", str(window))
     xdotool(display_env(screen), "key", "alt+F4")
     wait_until(lambda: asking(screen, window), 10, what="the page's question again")
-    xdotool(display_env(screen), "key", "Return")  # leave the page
+    xdotool(display_env(screen), "key", "Return")  # the safe answer: stay on the page
+    wait_until(lambda: not asking(screen, window), 10, what="the question to go again")
+    time.sleep(2)  # a request left waiting would have gone on by now
+    assert app.running() and screen.windows_named(CLICKED) == [window]
+
+    xdotool(display_env(screen), "key", "alt+F4")
+    wait_until(lambda: asking(screen, window), 10, what="the page's question a third time")
+    xdotool(display_env(screen), "key", "Tab", "Return")  # "Sair", beside "Ficar na página"
     assert wait_exit(app, 15) == 0
 
 

@@ -7,6 +7,7 @@ import pytest
 from conftest import driven_app
 from harness.chooser import screenshots_folder
 from harness.overlay import corner, dark_share, window_image
+from harness.pointer import run_at_click
 from harness.servers import Reply
 from harness.xserver import click, screenshot, wait_until, xdotool
 
@@ -44,6 +45,12 @@ def start_download(page, href, name):
                 href, name)
 
 
+def click_page(page, screen, env):
+    """A real click on the page, which lets the page's next download go at once."""
+    window = wait_until(lambda: screen.windows_named("downloads"), 10, what="the window")[0]
+    run_at_click(page, screen, env, window, "return true")
+
+
 def saved(folder, count):
     """The files of folder once there are count of them and none is empty or partial."""
     def done():
@@ -71,10 +78,12 @@ WAYS = {
 
 
 @pytest.mark.parametrize("way", WAYS)
-def test_a_second_download_of_a_name_keeps_the_first(page, site, sandbox, way):
+def test_a_second_download_of_a_name_keeps_the_first(page, site, sandbox, screen, way):
     page.go(site.url("/"))
     WAYS[way](page, site)
     assert saved(downloads(sandbox), 1) == {"rundown.csv": CSV}
+    # The operator's click lets the next download go at once, as a page's button would.
+    click_page(page, screen, sandbox.env())
     WAYS[way](page, site)
     assert saved(downloads(sandbox), 2) == {"rundown.csv": CSV, "rundown (1).csv": CSV}
 
@@ -99,12 +108,13 @@ def test_the_context_menu_downloads_a_linked_file_the_same_way(page, site, sandb
         assert saved(downloads(sandbox), len(expected)) == expected
 
 
-def test_two_downloads_at_once_get_names_of_their_own(page, site, sandbox):
+def test_two_downloads_at_once_get_names_of_their_own(page, site, sandbox, screen):
     folder = downloads(sandbox)
     folder.mkdir()
     (folder / "lento.csv").write_text("do operador")
     page.go(site.url("/"))
     for _ in range(3):
+        click_page(page, screen, sandbox.env())
         start_download(page, "/lento.csv", "lento.csv")
     assert saved(folder, 4) == {"lento.csv": "do operador", "lento (1).csv": SLOW_CSV,
                                 "lento (2).csv": SLOW_CSV, "lento (3).csv": SLOW_CSV}

@@ -9,7 +9,7 @@ import time
 
 import pytest
 
-from harness.pointer import click_element
+from harness.pointer import click_element, run_at_click
 from harness.servers import Reply
 from harness.xserver import wait_until
 
@@ -74,9 +74,10 @@ def new_window_locations(page, count):
 TARGETS = ["alvo", "_self", "_top", "_parent", "_blank", "", "alvo"]
 
 
-def test_every_scripted_opening_becomes_a_new_window(page, site):
+def test_every_scripted_opening_becomes_a_new_window(page, site, screen, sandbox):
     links = open_links(page, site)
-    opened = page.script("""
+    # At the operator's click, as a page's button does: windows opened without one are paced.
+    opened = run_at_click(page, screen, sandbox.env(), links_window(screen), """
         return arguments[0].map((alvo, i) =>
             window.open('/destino' + i + '.html?aberta=1', alvo) !== null);""", TARGETS)
     assert opened == [True] * len(TARGETS)

@@ -90,7 +90,10 @@ def test_the_operators_answer_decides_whether_notifications_reach_the_desktop(
     # The page has seen its notification shown or refused: what was sent is on its way.
     received = wait_until(lambda: len(notifications.received()) >= len(delivered)
                           and [notifications.received()], 10, what="the notification")[0]
-    assert [(n["summary"], n["body"]) for n in received] == delivered
+    # The title names the server, so that no page can pose as the app.
+    server_name = server.base.removeprefix("http://")
+    assert [(n["summary"], n["body"]) for n in received] == [
+        (f"{server_name} — {title}", body) for title, body in delivered]
     # The desktop finds the app's name and icon through its desktop entry.
     assert all(n["desktop_entry"] == APP_ID for n in received)
 

@@ -1,12 +1,14 @@
 """Permission prompts over the page: they name the server, the operator's answer reaches the
 page, and it holds for that server and that permission for the rest of the run."""
 
+import time
+
 import pytest
 
 from harness.chooser import screenshots_folder
-from harness.prompts import answer, prompt_box
+from harness.prompts import BUTTON_WIDTH, SPACING, answer, prompt_box
 from harness.servers import Reply
-from harness.xserver import click, screenshot, wait_until
+from harness.xserver import click, move_pointer, screenshot, wait_until, xdotool
 
 PAGE = "<title>{title}</title><body style='margin:0;background:#fff'><script>window.r = {{}};</script>"
 
@@ -74,3 +76,31 @@ def test_reading_the_clipboard_asks_first(page, servers, screen, sandbox, allow,
     click(env, x + width // 2, y + height // 2)
     answer(screen, env, wid, allow)
     assert result(page, "leitura").startswith(outcome)
+
+
+# Asks at the press of the button, so that the prompt appears under the pointer of a double
+# click; the second click lands on the prompt's buttons.
+ASK_AT_PRESS = ("addEventListener('mousedown', () => " + ASK_LOCATION + ", {once: true})")
+
+
+def test_a_double_click_cannot_answer_the_prompt_it_opened(page, two_servers, screen, sandbox):
+    env = sandbox.env()
+    um, dois = two_servers
+    # Where "Permitir" stands, from a prompt of the same width (ports have five digits).
+    page.go(um.url("/"))
+    wid = window_named(screen, "um")
+    page.script(ASK_LOCATION)
+    left, top, right, bottom = wait_until(lambda: prompt_box(screen, wid), 10, what="a prompt")
+    answer(screen, env, wid, allow=False)
+    x, y = screen.geometry(wid)[:2]
+    allow_x, allow_y = x + right - BUTTON_WIDTH * 3 // 2 - SPACING, y + (top + bottom) // 2
+
+    page.go(dois.url("/"))
+    wid = window_named(screen, "dois")
+    wait_until(lambda: prompt_box(screen, wid) is None, 10, what="the page without a prompt")
+    page.script(ASK_AT_PRESS)
+    move_pointer(env, allow_x, allow_y)
+    xdotool(env, "click", "--repeat", "2", "--delay", "300", "1")
+    time.sleep(1)
+    assert prompt_box(screen, wid), "the second click answered the prompt"
+    assert "local" not in page.script("return r")

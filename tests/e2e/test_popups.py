@@ -3,7 +3,7 @@ the requested address), reused by navigating it; otherwise a new window of 1600 
 
 import pytest
 
-from harness.pointer import click_element
+from harness.pointer import click_element, run_at_click
 from harness.servers import Reply
 from harness.xserver import wait_until
 
@@ -29,6 +29,9 @@ def site_routes():
 @pytest.fixture
 def sites(servers):
     return servers.http(site_routes()), servers.http(site_routes())
+
+
+OPEN = "return window.open(arguments[0], 'alvo') !== null"
 
 
 def open_from(page, url, features=""):
@@ -73,15 +76,18 @@ def test_same_path_reuses_the_window_whatever_the_query_and_the_server(page, sit
     assert len(page.handles()) == 3
 
 
-def test_windows_by_label(page, sites):
+def test_windows_by_label(page, sites, screen, sandbox):
     a, b = sites
     page.go(a.url("/links.html"))
+    main = x_window(screen, "/links.html")
     # (address, whether a window object comes back, windows besides the main one)
     steps = [(a.url("/"), True, 1), (a.base, False, 1), (b.url("/"), False, 1),
              (a.url("/Relatorio"), True, 2), (a.url("/relatorio"), True, 3),
              ("about:blank", True, 4), ("about:blank", False, 4)]
     for url, opened, count in steps:
-        assert open_from(page, url) == opened, url
+        # At the operator's click, as a page's button does: windows opened without one are
+        # paced.
+        assert run_at_click(page, screen, sandbox.env(), main, OPEN, url) == opened, url
         assert len(page.wait_handles(1 + count)) == 1 + count, url
     locations = sorted(location_in(page, h) for h in page.others())
     assert locations == sorted([b.url("/"), a.url("/Relatorio"), a.url("/relatorio"),

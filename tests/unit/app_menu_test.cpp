@@ -83,8 +83,8 @@ struct EventCase {
 };
 
 const EventCase kEvents[] = {
-    {"recarregar", {"evaluate location.reload()"}},
-    {"trocar-servidor", {"navigate zev://localhost/index.html?escolher=1"}},
+    {"recarregar", {"reload"}},
+    {"trocar-servidor", {"leave_to zev://localhost/index.html?escolher=1"}},
     {"Recarregar", {}},
     {"trocar-servidor ", {}},
     {"", {}},

@@ -42,6 +42,42 @@ TEST(SafeDownloadName, CutsALongNameWithoutSplittingACharacter) {
     EXPECT_EQ(saved, long_name.substr(0, saved.size()));
 }
 
+std::string repeated(std::string_view part, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += part;
+    return text;
+}
+
+TEST(SafeDownloadName, ALongNameLosesTheEndOfItsStemAndKeepsItsExtension) {
+    const std::string a300 = repeated("a", 300);
+    const std::string c150 = repeated("ç", 150);  // two bytes each
+    const struct {
+        std::string suggested;
+        std::string saved;
+    } cases[] = {
+        {a300 + ".pdf", repeated("a", 196) + ".pdf"},
+        {a300 + ".tar.gz", repeated("a", 197) + ".gz"},
+        {repeated("a", 196) + ".pdf", repeated("a", 196) + ".pdf"},  // 200 bytes: left whole
+        {repeated("a", 197) + ".pdf", repeated("a", 196) + ".pdf"},
+        {c150 + ".csv", repeated("ç", 98) + ".csv"},  // 196 bytes would split a character
+        {"x" + c150 + ".csv", "x" + repeated("ç", 97) + ".csv"},
+        {repeated("a", 195) + "      .mp4", repeated("a", 195) + ".mp4"},  // no space before it
+        {repeated("a", 195) + "...........mp4", repeated("a", 195) + ".mp4"},
+        // What does not look like an extension is cut like the rest of the name.
+        {a300 + ".verylongextension1", repeated("a", 200)},
+        {"v1." + a300, "v1." + repeated("a", 197)},
+        {a300 + ".p df", repeated("a", 200)},
+        {a300 + ".pdfç", repeated("a", 200)},
+        {repeated("a", 190) + "." + c150, repeated("a", 190) + "." + repeated("ç", 4)},
+    };
+    for (const auto& c : cases) {
+        const std::string saved = safe_download_name(c.suggested);
+        EXPECT_EQ(saved, c.saved) << c.suggested;
+        EXPECT_LE(saved.size(), 200u);
+    }
+}
+
 TEST(NumberedName, PutsTheNumberBeforeTheExtension) {
     const struct {
         const char* name;

@@ -16,6 +16,8 @@ class FakeWindow : public shell::Window {
     explicit FakeWindow(shell::WindowDescription d) : description(std::move(d)) {}
     const std::string& label() const override { return description.label; }
     bool navigate(std::string_view url) override { return note("navigate " + std::string(url)); }
+    bool leave_to(std::string_view url) override { return note("leave_to " + std::string(url)); }
+    bool reload() override { return note("reload"); }
     bool evaluate(std::string_view script) override {
         return note("evaluate " + std::string(script));
     }

@@ -29,5 +29,10 @@ TEST(ServerLabel, KeepsThePortUnlessItIsTheSchemesOwn) {
     EXPECT_EQ(server_label("[::1]", 8080), "[::1]:8080");
 }
 
+TEST(PageActionTexts, CountWindowsInTheSingularAndThePlural) {
+    EXPECT_EQ(windows_refused_text("h:1", 1), "O servidor h:1 tentou abrir 1 janela");
+    EXPECT_EQ(windows_refused_text("h:1", 297), "O servidor h:1 tentou abrir 297 janelas");
+}
+
 }  // namespace
 }  // namespace zev

@@ -3,6 +3,7 @@
 
 #include "core/identity.hpp"
 #include "core/init_script.hpp"
+#include "core/popup_address.hpp"
 #include "core/popup_label.hpp"
 #include "fake_shell.hpp"
 #include "host/popups.hpp"
@@ -157,6 +158,53 @@ TEST(PopupRouting, SecondaryWindowsRouteTheirOwnRequestsTheSameWay) {
     ASSERT_EQ(app.windows.size(), 2u);
     EXPECT_EQ(app.windows[1]->label(), "jy");
     EXPECT_EQ(app.windows[0]->calls.front(), "navigate " + std::string(kBase) + "/x?de=jx");
+}
+
+TEST(PopupAddress, OnlyWebAddressesAndTheEmptyPageMayLoadInAReusedWindow) {
+    const std::pair<const char*, bool> cases[] = {
+        {"http://192.168.1.140:8080/x", true},
+        {"HTTPS://h/x", true},
+        {"about:blank", true},
+        {"javascript:'zevx'?void(0):0", false},
+        {"JavaScript:alert(1)", false},
+        {"data:text/html,<p>x", false},
+        {"blob:http://h/1234", false},
+        {"file:///etc/passwd", false},
+        {"zev://localhost/zevx?escolher=1", false},
+        {"about:srcdoc", false},
+        {"httpx://h/", false},
+        {"http", false},
+        {"", false},
+    };
+    for (const auto& [address, allowed] : cases) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(may_load_in_reused_window(address), allowed);
+    }
+    EXPECT_EQ(requested_address(""), "about:blank");
+    EXPECT_EQ(requested_address("http://h/x"), "http://h/x");
+}
+
+TEST(PopupRouting, AReusedWindowIsLeftAsItIsForAddressesThatMayNotGoThere) {
+    FakeApp app;
+    host::on_new_window(app, request(std::string(kBase) + "/zevx"));
+    for (const char* address : {"javascript:'zevx'?void(document.cookie):0", "data:,zevx",
+                                "zev://localhost/zevx?escolher=1", "file:///zevx"}) {
+        SCOPED_TRACE(address);
+        EXPECT_FALSE(host::on_new_window(app, request(address)).window);
+    }
+    // Every one of them has the label jzevx, and none reached the window or made another.
+    ASSERT_EQ(app.windows.size(), 1u);
+    EXPECT_TRUE(app.windows[0]->calls.empty());
+}
+
+TEST(PopupRouting, AnEmptyAddressIsTheEmptyPage) {
+    FakeApp app;
+    EXPECT_TRUE(host::on_new_window(app, request("")).window);
+    ASSERT_EQ(app.windows.size(), 1u);
+    EXPECT_EQ(app.windows[0]->label(), "jblank");
+    EXPECT_FALSE(host::on_new_window(app, request("")).window);
+    EXPECT_EQ(app.windows[0]->calls,
+              (std::vector<std::string>{"navigate about:blank", "show", "focus"}));
 }
 
 }  // namespace

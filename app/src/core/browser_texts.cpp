@@ -6,12 +6,37 @@ std::string downloading_text(std::string_view file) {
     return "Baixando " + std::string(file) + "…";
 }
 
+std::string byte_size_text(std::uint64_t bytes) {
+    if (bytes < 1000) return std::to_string(bytes) + " bytes";
+    if ((bytes + 500) / 1000 < 1000) return std::to_string((bytes + 500) / 1000) + " KB";
+    // Tenths of the unit, rounded; a value that rounds up to 1000 takes the next unit.
+    std::uint64_t tenths = (bytes + 50'000) / 100'000;
+    const bool giga = tenths >= 10'000;
+    if (giga) tenths = (bytes + 50'000'000) / 100'000'000;
+    return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + (giga ? " GB" : " MB");
+}
+
+std::string download_progress_text(std::string_view file, std::uint64_t done,
+                                   std::optional<std::uint64_t> total) {
+    std::string text = downloading_text(file) + " " + byte_size_text(done);
+    if (total) text += " de " + byte_size_text(*total);
+    return text;
+}
+
+std::string download_cancelled_text(std::string_view file) {
+    return "Download de " + std::string(file) + " cancelado";
+}
+
 std::string downloaded_text(std::string_view file, std::string_view folder) {
     return std::string(file) + " salvo em " + std::string(folder);
 }
 
 std::string download_failed_text(std::string_view file) {
     return "Não foi possível baixar " + std::string(file);
+}
+
+std::string dialog_heading(std::string_view server) {
+    return server.empty() ? "Esta página diz" : std::string(server) + " diz";
 }
 
 std::string match_count_text(unsigned count) {

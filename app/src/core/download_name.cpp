@@ -5,9 +5,14 @@ namespace zev {
 namespace {
 
 constexpr std::size_t kMaxNameBytes = 200;
+constexpr std::size_t kMaxExtensionBytes = 16;
 
 bool is_control(unsigned char c) {
     return c < 0x20 || c == 0x7f;
+}
+
+bool is_ascii_alnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 std::string_view last_component(std::string_view name) {
@@ -32,13 +37,34 @@ std::string trimmed(std::string name) {
     return name.substr(first, last - first + 1);
 }
 
+// The name's extension with its dot (".csv"), when it looks like one: 1 to 16 ASCII letters
+// and digits after the last dot, which is not the first byte. Empty otherwise.
+std::string_view extension(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return {};
+    const std::string_view ext = name.substr(dot + 1);
+    if (ext.empty() || ext.size() > kMaxExtensionBytes) return {};
+    for (char c : ext)
+        if (!is_ascii_alnum(c)) return {};
+    return name.substr(dot);
+}
+
+// At most max bytes; a name that is too long loses the end of its stem, not its extension.
+std::string shortened(std::string name, std::size_t max) {
+    if (name.size() <= max) return name;
+    const std::string ext(extension(name));
+    std::string stem = truncated(name.substr(0, name.size() - ext.size()), max - ext.size());
+    stem.erase(stem.find_last_not_of(". ") + 1);
+    return stem + ext;
+}
+
 }  // namespace
 
 std::string safe_download_name(std::string_view suggested) {
     std::string name;
     for (char c : last_component(suggested))
         if (!is_control(static_cast<unsigned char>(c))) name += c;
-    name = trimmed(truncated(trimmed(std::move(name)), kMaxNameBytes));
+    name = trimmed(shortened(trimmed(std::move(name)), kMaxNameBytes));
     return name.empty() ? "download" : name;
 }
 

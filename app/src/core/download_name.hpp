@@ -9,7 +9,8 @@ namespace zev {
 
 // A plain file name from a server's suggestion: the last path component only, without control
 // characters, leading dots or trailing spaces and dots; "download" when nothing is left. Never
-// "." or "..", never a path, at most 200 bytes, and valid UTF-8 stays valid UTF-8.
+// "." or "..", never a path, at most 200 bytes, and valid UTF-8 stays valid UTF-8. A longer name
+// is cut at the end of its stem and keeps its extension.
 std::string safe_download_name(std::string_view suggested);
 
 // The name with " (n)" before its extension ("rundown (2).csv"); the name itself for n = 0.

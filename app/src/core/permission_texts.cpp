@@ -35,4 +35,17 @@ std::string permission_prompt_text(Permission permission, std::string_view serve
     return "O servidor " + std::string(server) + " " + std::string(wish(permission));
 }
 
+std::string windows_refused_text(std::string_view server, unsigned count) {
+    return "O servidor " + std::string(server) + " tentou abrir " + std::to_string(count) +
+           (count == 1 ? " janela" : " janelas");
+}
+
+std::string downloads_held_text(std::string_view server) {
+    return "O servidor " + std::string(server) + " quer baixar vários arquivos";
+}
+
+std::string notification_title(std::string_view server, std::string_view title) {
+    return std::string(server) + " — " + std::string(title);
+}
+
 }  // namespace zev

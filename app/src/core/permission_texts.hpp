@@ -22,6 +22,13 @@ std::string server_label(std::string_view host, unsigned port);
 // "O servidor 192.168.1.140:8080 quer mostrar notificações".
 std::string permission_prompt_text(Permission permission, std::string_view server);
 
+// "O servidor 192.168.1.140:8080 tentou abrir 4 janelas".
+std::string windows_refused_text(std::string_view server, unsigned count);
+// "O servidor 192.168.1.140:8080 quer baixar vários arquivos".
+std::string downloads_held_text(std::string_view server);
+// A page's notification as the desktop shows it: "192.168.1.140:8080 — Fim do bloco".
+std::string notification_title(std::string_view server, std::string_view title);
+
 inline constexpr std::string_view kAllowText = "Permitir";
 inline constexpr std::string_view kDenyText = "Bloquear";
 

@@ -20,9 +20,9 @@ void on_menu_event(shell::App& app, std::string_view item_id) {
     shell::WindowRef main = app.window(kMainLabel);
     if (!main) return;
     if (item_id == kRecarregar)
-        main->evaluate("location.reload()");
+        main->reload();
     else if (item_id == kTrocarServidor)
-        main->navigate(std::string(kLocalPage) + "?escolher=1");
+        main->leave_to(std::string(kLocalPage) + "?escolher=1");
 }
 
 }  // namespace zev::host

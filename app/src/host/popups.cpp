@@ -1,5 +1,6 @@
 #include "host/popups.hpp"
 
+#include "core/popup_address.hpp"
 #include "core/popup_label.hpp"
 #include "host/main_window.hpp"
 
@@ -7,9 +8,11 @@ namespace zev::host {
 
 namespace {
 
-shell::NewWindowAnswer reuse(shell::Window& window, const shell::NewWindowRequest& request) {
+shell::NewWindowAnswer reuse(shell::Window& window, const std::string& address) {
+    // An address that may not go there leaves the window as it is.
+    if (!may_load_in_reused_window(address)) return {};
     // Each step is attempted whatever the previous one gave; the request is refused anyway.
-    window.navigate(request.url);
+    window.navigate(address);
     window.show();
     window.focus();
     return {};
@@ -30,8 +33,9 @@ shell::NewWindowAnswer create(shell::App& app, std::string label,
 }  // namespace
 
 shell::NewWindowAnswer on_new_window(shell::App& app, const shell::NewWindowRequest& request) {
-    std::string label = popup_label(url_path(request.url));
-    if (shell::WindowRef open = app.window(label)) return reuse(*open, request);
+    const std::string address = requested_address(request.url);
+    std::string label = popup_label(url_path(address));
+    if (shell::WindowRef open = app.window(label)) return reuse(*open, address);
     return create(app, std::move(label), request);
 }
 

@@ -34,6 +34,10 @@ class Window {
     virtual ~Window() = default;
     virtual const std::string& label() const = 0;
     virtual bool navigate(std::string_view url) = 0;
+    // Leaves the page for `url` or reloads it, as the operator's own request: the page may ask
+    // to stay first, and a page that does not answer is ended so that the request goes on.
+    virtual bool leave_to(std::string_view url) = 0;
+    virtual bool reload() = 0;
     // Hands the script to the web view; does not wait for it.
     virtual bool evaluate(std::string_view script) = 0;
     virtual bool set_title(std::string_view title) = 0;

@@ -1,10 +1,14 @@
 """The permission prompts that a window shows over its page: found by their dark box in the
 top band of the window, answered with real clicks on their buttons."""
 
+import time
+
 from .overlay import window_image
 from .xserver import click, wait_until
 
 BUTTON_WIDTH, SPACING = 110, 6
+# How long after it appears a prompt takes no click, and a little more.
+DEAF = 0.6
 
 
 def prompt_box(screen, wid):
@@ -23,6 +27,7 @@ def answer(screen, env, wid, allow):
     """Clicks "Permitir" (the button before the last) or "Bloquear" (the last) and waits for
     the prompt to go."""
     left, top, right, bottom = wait_until(lambda: prompt_box(screen, wid), 10, what="a prompt")
+    time.sleep(DEAF)  # the prompt takes no click at first
     x, y = screen.geometry(wid)[:2]
     offset = BUTTON_WIDTH // 2 + (BUTTON_WIDTH + SPACING if allow else 0)
     click(env, x + right - offset, y + (top + bottom) // 2)

@@ -4,6 +4,7 @@
 
 #include "shell/gtk/find_bar.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/leave_guard.hpp"
 #include "shell/gtk/user_scripts.hpp"
 #include "shell/gtk/zoom.hpp"
 
@@ -71,7 +72,9 @@ gboolean on_key(GtkEventControllerKey*, guint key, guint, GdkModifierType state,
     auto* view = static_cast<WebKitWebView*>(data);
     const GdkModifierType modifiers = modifiers_of(state);
     if (modifiers == 0 && key == GDK_KEY_F5) {
-        webkit_web_view_reload(view);
+        leave_page(view, [held = GObjectPtr<WebKitWebView>::retain(view)] {
+            webkit_web_view_reload(held.get());
+        });
         return TRUE;
     }
     // Shift is how some layouts type "+".

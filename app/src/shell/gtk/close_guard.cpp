@@ -1,14 +1,16 @@
 #include "shell/gtk/close_guard.hpp"
 
+#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/leave_guard.hpp"
+
 namespace zev::shell::gtk {
 
 namespace {
 
-gboolean on_close_request(GtkWindow*, gpointer view) {
-    auto* web_view = WEBKIT_WEB_VIEW(view);
-    // A page that no longer answers cannot agree: the window closes at once.
-    if (!webkit_web_view_get_is_web_process_responsive(web_view)) return FALSE;
-    webkit_web_view_try_close(web_view);
+gboolean on_close_request(GtkWindow* window, gpointer view) {
+    // The window closes once the page agrees, or once it has been ended for not answering.
+    leave_page(WEBKIT_WEB_VIEW(view),
+               [held = GObjectPtr<GtkWindow>::retain(window)] { gtk_window_destroy(held.get()); });
     return TRUE;
 }
 

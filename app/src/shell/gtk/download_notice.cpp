@@ -9,7 +9,8 @@ namespace {
 
 constexpr guint kDoneSeconds = 10;
 constexpr const char* kStackKey = "zev-download-notices";
-constexpr const char* kFolderKey = "zev-folder";
+constexpr const char* kPathKey = "zev-path";
+constexpr const char* kCancelKey = "zev-cancel";
 
 void remove_row(GtkWidget* row) {
     if (GtkWidget* stack = gtk_widget_get_parent(row)) gtk_box_remove(GTK_BOX(stack), row);
@@ -19,16 +20,30 @@ void on_close(GtkButton*, gpointer row) {
     remove_row(GTK_WIDGET(row));
 }
 
-void on_open_folder(GtkButton* button, gpointer) {
-    const char* folder = static_cast<const char*>(g_object_get_data(G_OBJECT(button), kFolderKey));
-    g_autofree char* uri = folder ? g_filename_to_uri(folder, nullptr, nullptr) : nullptr;
+void on_open(GtkButton* button, gpointer) {
+    const char* path = static_cast<const char*>(g_object_get_data(G_OBJECT(button), kPathKey));
+    g_autofree char* uri = path ? g_filename_to_uri(path, nullptr, nullptr) : nullptr;
     if (!uri) return;
     GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(button));
     gtk_show_uri(GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr, uri, GDK_CURRENT_TIME);
 }
 
-GtkWidget* text_button(std::string_view text) {
-    return gtk_button_new_with_label(std::string(text).c_str());  // no mnemonic, no markup
+void on_cancel(GtkButton* button, gpointer) {
+    auto* cancel =
+        static_cast<std::function<void()>*>(g_object_get_data(G_OBJECT(button), kCancelKey));
+    if (cancel && *cancel) (*cancel)();
+}
+
+GtkWidget* text_button(std::string_view text, GCallback on_click) {
+    GtkWidget* button = gtk_button_new_with_label(std::string(text).c_str());  // no markup
+    gtk_widget_set_visible(button, FALSE);
+    g_signal_connect(button, "clicked", on_click, nullptr);
+    return button;
+}
+
+void set_path(GtkWidget* button, const std::string& path) {
+    g_object_set_data_full(G_OBJECT(button), kPathKey, g_strdup(path.c_str()), g_free);
+    gtk_widget_set_visible(button, TRUE);
 }
 
 }  // namespace
@@ -45,33 +60,45 @@ DownloadNotice::DownloadNotice(WebKitWebView* view) {
     gtk_label_set_max_width_chars(label_, 48);
     gtk_widget_set_margin_start(GTK_WIDGET(label_), 12);
     gtk_box_append(GTK_BOX(row), GTK_WIDGET(label_));
-    open_ = text_button(kOpenFolderText);
-    gtk_widget_set_visible(open_, FALSE);
-    g_signal_connect(open_, "clicked", G_CALLBACK(on_open_folder), nullptr);
-    gtk_box_append(GTK_BOX(row), open_);
-    GtkWidget* close = gtk_button_new_from_icon_name("window-close-symbolic");
-    gtk_widget_set_tooltip_text(close, std::string(kCloseText).c_str());
-    gtk_button_set_has_frame(GTK_BUTTON(close), FALSE);
-    g_signal_connect(close, "clicked", G_CALLBACK(on_close), row);
-    gtk_box_append(GTK_BOX(row), close);
+    open_file_ = text_button(kOpenFileText, G_CALLBACK(on_open));
+    open_folder_ = text_button(kOpenFolderText, G_CALLBACK(on_open));
+    cancel_ = text_button(kCancelText, G_CALLBACK(on_cancel));
+    for (GtkWidget* button : {open_file_, open_folder_, cancel_})
+        gtk_box_append(GTK_BOX(row), button);
+    close_ = gtk_button_new_from_icon_name("window-close-symbolic");
+    gtk_widget_set_tooltip_text(close_, std::string(kCloseText).c_str());
+    gtk_button_set_has_frame(GTK_BUTTON(close_), FALSE);
+    g_signal_connect(close_, "clicked", G_CALLBACK(on_close), row);
+    gtk_box_append(GTK_BOX(row), close_);
     gtk_widget_set_visible(row, FALSE);
     gtk_box_append(GTK_BOX(overlay_stack(GTK_OVERLAY(parent), kStackKey,
                                          {GTK_ALIGN_END, GTK_ALIGN_END, 0, 12, 12})),
                    row);
 }
 
-void DownloadNotice::show_progress(const std::string& text) {
+void DownloadNotice::show_progress(const std::string& text, std::function<void()> on_cancel) {
     if (!row_) return;
     gtk_label_set_text(label_, text.c_str());
+    if (!g_object_get_data(G_OBJECT(cancel_), kCancelKey)) {
+        g_object_set_data_full(G_OBJECT(cancel_), kCancelKey,
+                               new std::function<void()>(std::move(on_cancel)),
+                               [](gpointer f) { delete static_cast<std::function<void()>*>(f); });
+    }
+    gtk_widget_set_visible(cancel_, TRUE);
+    gtk_widget_set_visible(close_, FALSE);
     gtk_widget_set_visible(row_.get(), TRUE);
 }
 
-void DownloadNotice::show_done(const std::string& text, const std::optional<std::string>& folder) {
+void DownloadNotice::show_done(const std::string& text, const std::optional<std::string>& file) {
     if (!row_) return;
     gtk_label_set_text(label_, text.c_str());
-    if (folder) {
-        g_object_set_data_full(G_OBJECT(open_), kFolderKey, g_strdup(folder->c_str()), g_free);
-        gtk_widget_set_visible(open_, TRUE);
+    g_object_set_data(G_OBJECT(cancel_), kCancelKey, nullptr);
+    gtk_widget_set_visible(cancel_, FALSE);
+    gtk_widget_set_visible(close_, TRUE);
+    if (file) {
+        set_path(open_file_, *file);
+        g_autofree char* folder = g_path_get_dirname(file->c_str());
+        set_path(open_folder_, folder);
     }
     gtk_widget_set_visible(row_.get(), TRUE);
     g_timeout_add_seconds_full(

@@ -8,10 +8,12 @@
 #include "core/identity.hpp"
 #include "shell/gtk/app_icon.hpp"
 #include "shell/gtk/browser_keys.hpp"
+#include "shell/gtk/chooser_storage.hpp"
 #include "shell/gtk/downloads.hpp"
 #include "shell/gtk/local_scheme.hpp"
 #include "shell/gtk/menu_bar.hpp"
 #include "shell/gtk/page_languages.hpp"
+#include "shell/gtk/user_folders.hpp"
 #include "shell/gtk/user_scripts.hpp"
 
 namespace zev::shell::gtk {
@@ -203,6 +205,9 @@ void GtkShellApp::present_newest() {
 void GtkShellApp::on_startup(GApplication*, gpointer data) {
     // GTK takes a menu bar only from a registered application.
     auto* self = static_cast<GtkShellApp*>(data);
+    // Only the first instance gets here, before any page: the engine has not opened the
+    // storage yet.
+    keep_local_storage(data_profile(self->configuration_.app_id), kLocalOrigin);
     if (self->menu_model_)
         gtk_application_set_menubar(self->application_.get(), self->menu_model_.get());
 }

@@ -2,16 +2,21 @@
 
 #include "core/identity.hpp"
 #include "shell/gtk/browser_keys.hpp"
+#include "shell/gtk/busy_keys.hpp"
 #include "shell/gtk/close_guard.hpp"
 #include "shell/gtk/crash_recovery.hpp"
 #include "shell/gtk/gtk_app.hpp"
+#include "shell/gtk/hang_watch.hpp"
+#include "shell/gtk/leave_guard.hpp"
 #include "shell/gtk/load_failure.hpp"
 #include "shell/gtk/load_progress.hpp"
 #include "shell/gtk/local_scheme.hpp"
 #include "shell/gtk/menu_bar.hpp"
 #include "shell/gtk/notification_clicks.hpp"
+#include "shell/gtk/page_pace.hpp"
 #include "shell/gtk/permissions.hpp"
 #include "shell/gtk/placement.hpp"
+#include "shell/gtk/script_dialogs.hpp"
 #include "shell/gtk/zoom.hpp"
 
 namespace zev::shell::gtk {
@@ -66,6 +71,10 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     install_browser_keys(window_, view_.get());
     install_zoom(view_.get(), app_.configuration().app_id);
     install_permission_prompts(view_.get());
+    watch_operator_input(view_.get());
+    install_script_dialogs(view_.get());
+    watch_for_hangs(view_.get());
+    act_on_keys_of_busy_pages(window_, view_.get(), app_.shortcuts());
     present_window_on_notification_click(window_, view_.get());
     connect_signals();
     watch_load_failures(view_.get(), &app_.configuration(), description_.label == kMainLabel);
@@ -101,6 +110,20 @@ void GtkShellWindow::close() {
 bool GtkShellWindow::navigate(std::string_view url) {
     if (!view_) return false;
     webkit_web_view_load_uri(view_.get(), resolve_address(url).c_str());
+    return true;
+}
+
+bool GtkShellWindow::leave_to(std::string_view url) {
+    if (!view_) return false;
+    leave_page(view_.get(), [view = view_, address = resolve_address(url)] {
+        webkit_web_view_load_uri(view.get(), address.c_str());
+    });
+    return true;
+}
+
+bool GtkShellWindow::reload() {
+    if (!view_) return false;
+    leave_page(view_.get(), [view = view_] { webkit_web_view_reload(view.get()); });
     return true;
 }
 
@@ -145,7 +168,9 @@ void GtkShellWindow::on_title(WebKitWebView* view, GParamSpec*, gpointer data) {
 GtkWidget* GtkShellWindow::on_create(WebKitWebView* view, WebKitNavigationAction* action,
                                      gpointer data) {
     auto* self = static_cast<GtkShellWindow*>(data);
-    if (!self->description_.on_new_window) return nullptr;
+    if (!self->description_.on_new_window ||
+        !admit_window_request(view, webkit_navigation_action_is_user_gesture(action)))
+        return nullptr;
     NewWindowRequest request;
     WebKitURIRequest* uri_request = webkit_navigation_action_get_request(action);
     request.url = webkit_uri_request_get_uri(uri_request);
@@ -158,25 +183,33 @@ GtkWidget* GtkShellWindow::on_create(WebKitWebView* view, WebKitNavigationAction
 gboolean GtkShellWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                           WebKitPolicyDecisionType type, gpointer data) {
     auto* self = static_cast<GtkShellWindow*>(data);
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ||
-        self->description_.drag_drop_handling)
-        return FALSE;
-    // A file dropped on a page that does not take it shows up as a navigation to the file,
-    // of type "other" and without a user gesture. The page keeps its place.
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    const bool dropped_file =
-        uri && g_str_has_prefix(uri, "file:") &&
-        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_OTHER &&
-        !webkit_navigation_action_is_user_gesture(action);
-    if (!dropped_file) return FALSE;
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
+    if (!self->may_navigate(action, uri ? uri : "")) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    return FALSE;
 }
 
-void GtkShellWindow::on_view_close(WebKitWebView*, gpointer data) {
-    static_cast<GtkShellWindow*>(data)->close();
+bool GtkShellWindow::may_navigate(WebKitNavigationAction* action, std::string_view uri) const {
+    // The app's own pages, which may call the host, live in the main window only.
+    if (description_.label != kMainLabel && is_local_address(uri)) return false;
+    if (description_.drag_drop_handling) return true;
+    // A file dropped on a page that does not take it shows up as a navigation to the file,
+    // of type "other" and without a user gesture. The page keeps its place.
+    const bool dropped_file =
+        uri.starts_with("file:") &&
+        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_OTHER &&
+        !webkit_navigation_action_is_user_gesture(action);
+    return !dropped_file;
+}
+
+void GtkShellWindow::on_view_close(WebKitWebView* view, gpointer data) {
+    // The page agreed to be left for the operator's request; otherwise it closed itself.
+    if (!finish_leaving(view)) static_cast<GtkShellWindow*>(data)->close();
 }
 
 void GtkShellWindow::on_ready_to_show(WebKitWebView* view, gpointer data) {

@@ -33,6 +33,8 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
 
     const std::string& label() const override { return description_.label; }
     bool navigate(std::string_view url) override;
+    bool leave_to(std::string_view url) override;
+    bool reload() override;
     bool evaluate(std::string_view script) override;
     bool set_title(std::string_view title) override;
     bool show() override;
@@ -53,6 +55,7 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
     void disconnect_signals();
     // Gives the view its inner size again, after the engine resized the window.
     void restore_inner_size();
+    bool may_navigate(WebKitNavigationAction* action, std::string_view uri) const;
 
     static void on_title(WebKitWebView* view, GParamSpec*, gpointer self);
     static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);

@@ -88,4 +88,9 @@ std::string resolve_address(std::string_view url) {
     return std::string(kLocalOrigin) + "/" + std::string(url);
 }
 
+bool is_local_address(std::string_view url) {
+    const char* scheme = g_uri_peek_scheme(std::string(url).c_str());  // interned, lower case
+    return scheme && kLocalScheme == scheme;
+}
+
 }  // namespace zev::shell::gtk

@@ -14,4 +14,7 @@ void register_local_scheme(WebKitWebContext* context, const Configuration* confi
 // An address relative to the local page address becomes absolute; absolute ones stay.
 std::string resolve_address(std::string_view url);
 
+// Whether an absolute address is one of the app's own pages.
+bool is_local_address(std::string_view url);
+
 }  // namespace zev::shell::gtk

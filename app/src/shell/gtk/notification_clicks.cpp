@@ -1,5 +1,7 @@
 #include "shell/gtk/notification_clicks.hpp"
 
+#include "shell/gtk/desktop_notifications.hpp"
+
 #ifdef GDK_WINDOWING_X11
 #include <gdk/x11/gdkx.h>
 #endif
@@ -23,11 +25,12 @@ void on_clicked(GtkWindow* window, WebKitNotification*) {
     gtk_window_present_with_time(window, click_time(window));
 }
 
-gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer window) {
+gboolean on_show_notification(WebKitWebView* view, WebKitNotification* notification,
+                              gpointer window) {
     // Tied to the window: a click after it has closed does nothing.
     g_signal_connect_object(notification, "clicked", G_CALLBACK(on_clicked), window,
                             G_CONNECT_SWAPPED);
-    return FALSE;  // the engine still shows it
+    return show_on_desktop(view, notification);  // else the engine shows it
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 
+#include "core/small_file.hpp"
 #include "core/zoom_levels.hpp"
 
 namespace zev::shell::gtk {
@@ -10,13 +11,15 @@ namespace zev::shell::gtk {
 namespace {
 
 constexpr const char* kFileKey = "zev-zoom-file";
+// A few hundred servers' lines; anything larger is not a file of ours.
+constexpr std::size_t kMaxFileBytes = 64 * 1024;
 
 class ZoomFile {
   public:
+    // Whatever is not a small regular file is ignored, and replaced on the next change.
     explicit ZoomFile(std::string path) : path_(std::move(path)) {
-        g_autofree char* text = nullptr;
-        if (g_file_get_contents(path_.c_str(), &text, nullptr, nullptr))
-            levels_ = parse_zoom_levels(text);
+        if (const auto text = read_small_file(path_, kMaxFileBytes))
+            levels_ = parse_zoom_levels(*text);
     }
 
     double level(const std::string& origin) const {

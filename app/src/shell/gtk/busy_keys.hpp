@@ -1,0 +1,14 @@
+// The menu's shortcuts and the browser's reload key reach the page first and act when it leaves
+// them alone. A page that is stuck in a script never gives a key back, so for a stuck page
+// these keys act without waiting for it; each acts once, also when the page gives it back late.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+namespace zev::shell::gtk {
+
+// `shortcuts` are the menu's; F5 reloads the view.
+void act_on_keys_of_busy_pages(GtkWindow* window, WebKitWebView* view, GListModel* shortcuts);
+
+}  // namespace zev::shell::gtk

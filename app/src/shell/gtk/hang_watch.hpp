@@ -1,0 +1,17 @@
+// Whether a window's page still answers: the window asks it every two seconds, from a script
+// world of its own. A page that has not answered for ten seconds gets the window's notice
+// "A tela não está respondendo", with "Esperar" and "Recarregar", as in a browser. A page that
+// waits for the operator's answer to one of its dialogs is not counted as stuck.
+#pragma once
+
+#include <webkit/webkit.h>
+
+namespace zev::shell::gtk {
+
+void watch_for_hangs(WebKitWebView* view);
+
+// Whether the page has left a question unanswered for at least `microseconds`; asks it now
+// when no question is out.
+bool page_is_busy(WebKitWebView* view, gint64 microseconds);
+
+}  // namespace zev::shell::gtk

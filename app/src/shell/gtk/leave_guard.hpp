@@ -1,0 +1,27 @@
+// Leaving a page because the operator asked (another address, a reload, closing the window):
+// the page may ask to stay first, as in a browser, and a page that does not answer within a
+// moment (a script that never ends, a dialog loop) has its web process ended, so the operator
+// is never locked out of the app by a server's page.
+#pragma once
+
+#include <webkit/webkit.h>
+
+#include <functional>
+
+namespace zev::shell::gtk {
+
+// Asks the page whether it may be left and runs `then` once it agrees or has been ended. A new
+// request replaces one that is still waiting.
+void leave_page(WebKitWebView* view, std::function<void()> then);
+
+// The view's "close" signal: runs the waiting request and returns true when there is one.
+bool finish_leaving(WebKitWebView* view);
+
+// The page asked the operator (its beforeunload question is shown): it is alive, and the
+// operator's answer decides.
+void page_is_asking(WebKitWebView* view);
+// The operator chose to stay: the waiting request is dropped.
+void stay_on_page(WebKitWebView* view);
+bool is_leaving(WebKitWebView* view);
+
+}  // namespace zev::shell::gtk

@@ -1,0 +1,19 @@
+// The server whose page a web view shows, as the window's own notices and prompts name it.
+#pragma once
+
+#include <webkit/webkit.h>
+
+#include <optional>
+#include <string>
+
+namespace zev::shell::gtk {
+
+struct PageOrigin {
+    std::string key;     // "http://127.0.0.1:8080"
+    std::string server;  // "127.0.0.1:8080"
+};
+
+// Nothing for a view without an address, or an address without a host (about:blank).
+std::optional<PageOrigin> page_origin(WebKitWebView* view);
+
+}  // namespace zev::shell::gtk

@@ -1,0 +1,135 @@
+"""Windows and downloads that a server's page starts without the operator's click: a few at a
+measured pace, then the window asks ("Permitir" for the rest of the run, or "Bloquear"). What
+the operator starts with a click always goes at once."""
+
+import time
+
+import pytest
+
+from harness.overlay import corner, dark_share, window_image
+from harness.pointer import run_at_click
+from harness.prompts import answer, prompt_box
+from harness.servers import Reply
+from harness.xserver import click, wait_until
+
+CSV = "hora;item\n10:00;abertura\n"
+# Half a file, then nothing for longer than any test waits.
+ENDLESS = "hora;item\n" + "22:00;encerramento\n" * 20000
+
+PAGE = "<title>pagina</title><body style='margin:0;background:#fff'>"
+
+OPEN_MANY = """for (let i = 0; i < arguments[0]; i++)
+  window.open('/janela' + arguments[1] + i, '_blank');"""
+
+# One after another, as a script of the page's own would start them.
+DOWNLOAD_MANY = """for (let i = 0; i < arguments[0]; i++) setTimeout(() => {
+  const a = document.createElement('a'); a.href = '/f.csv?i=' + i; a.download = 'f' + i + '.csv';
+  document.body.append(a); a.click(); a.remove();
+}, 50 * i);"""
+
+
+@pytest.fixture
+def site(servers):
+    return servers.http({
+        "/": Reply(body=PAGE),
+        **{f"/janela{s}{i}": Reply(body="<title>janela</title>") for s in "ab" for i in range(40)},
+        "/f.csv": Reply(content_type="text/csv", body=CSV),
+        "/sem-fim.csv": Reply(content_type="text/csv", body=ENDLESS, pause=120),
+    })
+
+
+def main_window(screen):
+    return wait_until(lambda: screen.windows_named("pagina"), 10, what="the page's window")[0]
+
+
+def downloads(sandbox):
+    return sandbox.home / "Downloads"
+
+
+def files_in(folder):
+    return sorted(f.name for f in folder.iterdir()) if folder.is_dir() else []
+
+
+def test_a_flood_of_windows_opens_three_then_the_operator_decides(page, site, screen, sandbox):
+    env = sandbox.env()
+    page.go(site.url("/"))
+    wid = main_window(screen)
+    page.script(OPEN_MANY, 300, "a")
+    time.sleep(1)
+    assert len(page.handles()) == 1 + 3
+    screen.raise_(wid)
+    wait_until(lambda: prompt_box(screen, wid), 10, what="the question over the page")
+    # The flood did not hold the app up: the menu's reload acts at once.
+    page.script("window.marca = 1")
+    screen.focus(wid)
+    from harness.xserver import xdotool
+    xdotool(env, "key", "ctrl+r")
+    wait_until(lambda: page.script("return window.marca === undefined"), 2,
+               what="Ctrl+R to reload the page during the flood")
+
+    answer(screen, env, wid, allow=True)
+    page.script(OPEN_MANY, 5, "b")
+    wait_until(lambda: len(page.handles()) == 1 + 3 + 5, 10, what="the allowed windows")
+
+
+def test_blocked_windows_stay_blocked_and_clicks_still_open_them(page, site, screen, sandbox):
+    env = sandbox.env()
+    page.go(site.url("/"))
+    wid = main_window(screen)
+    page.script(OPEN_MANY, 4, "a")
+    screen.raise_(wid)
+    answer(screen, env, wid, allow=False)
+    page.script(OPEN_MANY, 10, "b")
+    time.sleep(1)
+    assert len(page.handles()) == 1 + 3
+    assert prompt_box(screen, wid) is None  # asked once
+    # At the operator's click, every window the page asks for opens.
+    run_at_click(page, screen, env, wid, OPEN_MANY.replace("'/janela'", "'/janelab'"), 6, "")
+    wait_until(lambda: len(page.handles()) == 1 + 3 + 6, 10, what="the windows of the click")
+
+
+@pytest.mark.parametrize("allow", [True, False], ids=["permitir", "bloquear"])
+def test_a_flood_of_downloads_saves_one_and_holds_the_rest(page, site, screen, sandbox, allow):
+    env = sandbox.env()
+    page.go(site.url("/"))
+    wid = main_window(screen)
+    page.script(DOWNLOAD_MANY, 20)
+    wait_until(lambda: files_in(downloads(sandbox)) == ["f0.csv"], 10, what="the first file")
+    wait_until(lambda: prompt_box(screen, wid), 10, what="the question over the page")
+    time.sleep(1)
+    assert files_in(downloads(sandbox)) == ["f0.csv"]
+    answer(screen, env, wid, allow=allow)
+    expected = sorted(f"f{i}.csv" for i in range(20)) if allow else ["f0.csv"]
+    wait_until(lambda: files_in(downloads(sandbox)) == expected, 20, what="the downloads")
+    time.sleep(1)  # the refused ones leave nothing behind
+    assert files_in(downloads(sandbox)) == expected
+
+
+def notice_box(screen, wid):
+    """The dark box of the download notice in the window's bottom right corner, or None."""
+    image = window_image(screen.display_name, wid).convert("L")
+    left, top, right, bottom = corner(image, 900, 80)
+    dark = [(x, y) for y in range(top, bottom, 2) for x in range(left, right, 2)
+            if image.getpixel((x, y)) < 128]
+    if dark_share(image, (left, top, right, bottom)) < 0.05:
+        return None
+    return min(p[0] for p in dark), min(p[1] for p in dark), max(p[0] for p in dark), \
+        max(p[1] for p in dark)
+
+
+def test_cancelar_ends_a_download_that_never_finishes_and_removes_it(page, site, screen,
+                                                                      sandbox):
+    env = sandbox.env()
+    page.go(site.url("/"))
+    wid = main_window(screen)
+    page.script("const a = document.createElement('a'); a.href = '/sem-fim.csv';"
+                "a.download = 'sem-fim.csv'; document.body.append(a); a.click();")
+    wait_until(lambda: files_in(downloads(sandbox)), 10, what="the download to start")
+    left, top, right, bottom = wait_until(lambda: notice_box(screen, wid), 10,
+                                          what="the download notice")
+    x, y = screen.geometry(wid)[:2]
+    click(env, x + right - 40, y + (top + bottom) // 2)  # "Cancelar", the last button
+    wait_until(lambda: not files_in(downloads(sandbox)), 10,
+               what="the partial download to be removed")
+    # The notice stays to say so, and can be closed now.
+    assert notice_box(screen, wid)

@@ -1,0 +1,182 @@
+"""The saved servers survive a profile whose disk is full or whose storage the engine cannot
+read. Normal runs (automation's storage is ephemeral), real keys, and observation from outside:
+the window title, the requests the server receives, and the storage database read back after
+the app has ended."""
+
+import contextlib
+import os
+import shutil
+import sqlite3
+import subprocess
+import tempfile
+from pathlib import Path
+
+import pytest
+
+from harness.app import APP_ID, LOCAL_TITLE, Process, wait_exit, wait_window
+from harness.servers import Reply, json_reply
+from harness.xserver import die_with_parent, xdotool
+
+EXIT_WAIT = 15
+FULL_DISK = "o aplicativo ZEV não abriu: não há espaço livre no disco da pasta"
+
+ROOT_ONLY = pytest.mark.skipif(os.geteuid() != 0, reason="mount namespaces of our own need root")
+
+
+class SmallDisk:
+    """A small tmpfs over the sandbox's data folder, inside a mount namespace of its own that a
+    holder process keeps alive; the app starts inside it, the test reaches it through the
+    holder's /proc root."""
+
+    SIZE_MIB = 24
+
+    def __init__(self, mount_point):
+        self.mount_point = mount_point
+        mount_point.mkdir(parents=True, exist_ok=True)
+        self._holder = subprocess.Popen(
+            ["unshare", "--mount", "--propagation", "private", "--", "sh", "-c",
+             f'mount -t tmpfs -o size={self.SIZE_MIB}m zev-small "$0" && echo ready '
+             "&& exec sleep 600", str(mount_point)],
+            stdout=subprocess.PIPE, text=True, preexec_fn=die_with_parent)
+        assert self._holder.stdout.readline().strip() == "ready", "the tmpfs was not mounted"
+
+    def path(self, *parts):
+        """A path on the small disk, as the test process reaches it."""
+        inside = self.mount_point.joinpath(*parts)
+        return type(self.mount_point)(f"/proc/{self._holder.pid}/root{inside}")
+
+    def command(self, binary):
+        return ["nsenter", f"--target={self._holder.pid}", "--mount", "--", str(binary)]
+
+    def fill(self):
+        with open(self.path("enchimento"), "wb", buffering=0) as out:
+            try:
+                while True:
+                    out.write(b"\xff" * (1 << 20))
+            except OSError:
+                pass
+
+    def empty(self):
+        self.path("enchimento").unlink()
+
+    def close(self):
+        self._holder.kill()
+        self._holder.wait(5)
+
+
+@pytest.fixture
+def small_disk(sandbox):
+    disk = SmallDisk(sandbox.data_home)
+    yield disk
+    disk.close()
+
+
+@pytest.fixture
+def start(zev_gc, tmp_path):
+    """Starts zev-gc without arguments, directly or inside the small disk's namespace."""
+    started = []
+
+    def run(env, disk=None):
+        command = disk.command(zev_gc) if disk else [str(zev_gc)]
+        process = Process(command, env, tmp_path, f"app-{len(started)}")
+        started.append(process)
+        return process
+
+    yield run
+    for process in started:
+        process.stop()
+
+
+def local_storage(data_home):
+    """The engine's local-storage database of the chooser's origin under the data folder."""
+    found = list((data_home / APP_ID / "storage").glob("*/*/LocalStorage/localstorage.sqlite3"))
+    return found[0] if len(found) == 1 else None
+
+
+def stored_items(database):
+    """The items of the database, read from a copy (with its write-ahead log, if any)."""
+    if database is None or not database.exists():
+        return {}
+    with tempfile.TemporaryDirectory() as folder:
+        copy = Path(folder) / database.name
+        for suffix in ("", "-wal"):
+            source = database.with_name(database.name + suffix)
+            if source.exists():
+                shutil.copyfile(source, copy.with_name(copy.name + suffix))
+        with contextlib.closing(sqlite3.connect(copy)) as db:
+            return dict(db.execute("SELECT key, value FROM ItemTable"))
+
+
+def add_server(screen, app, server):
+    window = wait_window(screen, app, LOCAL_TITLE)
+    env = {"DISPLAY": screen.display_name}
+    xdotool(env, "windowfocus", "--sync", str(window))
+    xdotool(env, "type", "--delay", "40", server.base)
+    xdotool(env, "key", "Return")
+    return wait_window(screen, app, "Servidor A")
+
+
+def close(screen, app, window):
+    screen.delete(window)
+    assert wait_exit(app, EXIT_WAIT) == 0, app.stderr()
+
+
+@pytest.fixture
+def server(servers):
+    return servers.zev(json_reply({"papel": "gc"}), {"/": Reply(body="<title>Servidor A</title>")})
+
+
+@ROOT_ONLY
+def test_a_start_on_a_full_disk_is_refused_and_loses_no_saved_server(
+        start, sandbox, screen, server, small_disk):
+    env = sandbox.env()
+    app = start(env, small_disk)
+    close(screen, app, add_server(screen, app, server))
+    saved = stored_items(local_storage(small_disk.path()))
+    assert set(saved) == {"zev-servidores", "zev-ultimo"}
+
+    # Started here, the engine could not open the storage: the page found no server, and when
+    # the app closed, the engine deleted the database that it took for empty.
+    small_disk.fill()
+    app = start(env, small_disk)
+    assert wait_exit(app, EXIT_WAIT) == 101
+    assert app.stderr().startswith(FULL_DISK), app.stderr()
+    small_disk.empty()
+
+    app = start(env, small_disk)
+    window = wait_window(screen, app, "Servidor A")
+    assert server.paths().count("/") == 2
+    close(screen, app, window)
+    assert stored_items(local_storage(small_disk.path())) == saved
+
+
+def lose_database(database):
+    database.unlink()
+
+
+def empty_database(database):
+    with contextlib.closing(sqlite3.connect(database)) as db:
+        db.execute("DELETE FROM ItemTable")
+        db.commit()
+
+
+def spoil_database(database):
+    database.write_bytes(b"\xde\xad" * 6000)  # the engine deletes what is not a database
+
+
+@pytest.mark.parametrize("lose", [lose_database, empty_database, spoil_database])
+def test_a_storage_the_engine_lost_is_restored_from_the_last_good_copy(lose, start, sandbox,
+                                                                        screen, server):
+    env = sandbox.env()
+    app = start(env)
+    close(screen, app, add_server(screen, app, server))
+    app = start(env)  # reopens the server; the storage is copied before the engine opens it
+    close(screen, app, wait_window(screen, app, "Servidor A"))
+    database = local_storage(sandbox.data_home)
+    saved = stored_items(database)
+
+    lose(database)
+    app = start(env)
+    close(screen, app, wait_window(screen, app, "Servidor A"))
+    assert server.paths().count("/") == 3
+    assert stored_items(local_storage(sandbox.data_home)) == saved
