@@ -81,15 +81,10 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 void install_bridge(WebKitUserContentManager* manager, const BridgeTarget* target) {
     const std::string world(kBridgeWorld);
     add_document_start_script(manager, kBridgePageScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
-    // Before the relay, which reads the answers when it starts.
-    const std::string local_frames = std::string(kLocalOrigin) + "/*";
-    add_document_start_script(manager,
-                              local_answers_script(target->configuration->local_answers.dump(
-                                  -1, ' ', true, nlohmann::json::error_handler_t::replace)),
-                              WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, world.c_str(),
-                              {local_frames.c_str(), nullptr});
-    add_document_start_script(manager, kBridgeRelayScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                              world.c_str());
+    const std::string answers = target->configuration->local_answers.dump(
+        -1, ' ', true, nlohmann::json::error_handler_t::replace);
+    add_document_start_script(manager, relay_script(answers, kLocalOrigin),
+                              WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, world.c_str());
     g_signal_connect(manager, "script-message-with-reply-received::zev", G_CALLBACK(on_message),
                      const_cast<BridgeTarget*>(target));
     webkit_user_content_manager_register_script_message_handler_with_reply(

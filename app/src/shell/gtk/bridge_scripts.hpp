@@ -5,10 +5,12 @@
 // reach: it stamps each call with the frame's own origin, posts it to the host's message
 // handler (registered in that world only) and hands the reply back by another DOM event.
 //
-// In the local origin's frames only (the engine checks each frame's address against the
-// script's allow list), a third script gives the relay's world the answers that never change:
-// the relay answers those calls itself, without a round trip to the host, when they carry no
-// arguments. Every other call, and every call of any other page, goes to the host's admission.
+// In the local origin's frames the relay also knows the answers that never change, and gives
+// them itself, without a round trip to the host, to calls that carry no arguments. It tells
+// those frames by its own frame's `location.origin`, the origin it stamps on every call and
+// that the host's admission reads. Every other call, and every call of any other page, goes to
+// the host's admission. (A second user script in the relay's world, even one the engine kept
+// to the local origin's frames by an allow list, made the engine stop loading named pop-ups.)
 #pragma once
 
 #include <string>
@@ -45,14 +47,9 @@ inline constexpr std::string_view kBridgePageScript = R"js((function () {
   Object.defineProperty(window, "zev", { value: Object.freeze({ invoke: invoke }) });
 })();)js";
 
-// The local answers script: `zevLocalAnswers` in the relay's world, a JSON object.
-inline std::string local_answers_script(std::string_view answers_json) {
-    return "var zevLocalAnswers = " + std::string(answers_json) + ";";
-}
-
-inline constexpr std::string_view kBridgeRelayScript = R"js((function () {
+// The relay, as a function of the answers it gives by itself ({command: value}).
+inline constexpr std::string_view kBridgeRelayFunction = R"js((function (known) {
   var handler = window.webkit.messageHandlers.zev;
-  var known = typeof zevLocalAnswers === "object" && zevLocalAnswers !== null ? zevLocalAnswers : {};
   var has = Object.prototype.hasOwnProperty;
   var LIMIT = 1048576, INVALID = "Chamada inválida.";
   var answer = function (id, ok, value) {
@@ -79,6 +76,13 @@ inline constexpr std::string_view kBridgeRelayScript = R"js((function () {
       answer(id, false, String(error && error.message || error));
     });
   });
-})();)js";
+}))js";
+
+// The relay's source: in frames of `origin` it gives the answers of `answers_json` (a JSON
+// object) by itself, in every other frame none.
+inline std::string relay_script(std::string_view answers_json, std::string_view origin) {
+    return std::string(kBridgeRelayFunction) + "(location.origin === \"" + std::string(origin) +
+           "\" ? " + std::string(answers_json) + " : {});";
+}
 
 }  // namespace zev::shell::gtk
