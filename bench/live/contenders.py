@@ -53,14 +53,18 @@ def add_arguments(parser, repo):
     parser.add_argument("--bare", default=os.path.join(repo, "build", "bench", "popup",
                                                        "zev_bare_popup"))
     parser.add_argument("--chromium", default="/usr/bin/chromium")
+    parser.add_argument("--other", help="another zev-gc build, as the contender zev-gc-other")
     parser.add_argument("--only", default="zev-gc,chromium,bare",
-                        help="contenders, comma-separated (default: zev-gc,chromium,bare)")
+                        help="contenders, comma-separated (default: zev-gc,chromium,bare; "
+                             "zev-gc-other with --other)")
 
 
 def selected(args, parser):
     """{name: (start, binary)} of the contenders asked for, in the order given."""
     known = {"zev-gc": (zev_gc, args.app), "chromium": (chromium, args.chromium),
              "bare": (bare, args.bare)}
+    if args.other:
+        known["zev-gc-other"] = (zev_gc, args.other)
     chosen = {}
     for name in args.only.split(","):
         if name not in known:
