@@ -133,7 +133,12 @@ def main():
                 for workload in workloads:
                     for name in names:
                         start, binary = chosen[name]
-                        figures = one_run(start, binary, xvfb, server, workload, args)
+                        try:
+                            figures = one_run(start, binary, xvfb, server, workload, args)
+                        except RuntimeError as error:  # one failed start is reported, not fatal
+                            print(f"round {round_number + 1} {workload:6} {name:9} failed: "
+                                  f"{error}", flush=True)
+                            continue
                         line = ", ".join(f"{k} {v:.1f}" for k, v in figures.items())
                         print(f"round {round_number + 1} {workload:6} {name:9} {line}",
                               flush=True)

@@ -28,7 +28,7 @@ let espera = null;
 canal.onmessage = (e) => { if (espera && e.data.chave === espera.chave) espera.pronto(e.data.t); };
 const carregada = (chave) => new Promise((pronto, falha) => {
   espera = {chave, pronto};
-  setTimeout(() => falha(new Error("no load of " + chave)), 20000);
+  setTimeout(() => falha(new Error("no load of " + chave)), 60000);
 });
 const abrir = (caminho) => window.open(caminho, "_blank", "popup,width=1600,height=950");
 const falhar = (e) => relatar("/resultado", {erro: String(e)});
