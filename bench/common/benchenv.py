@@ -262,3 +262,61 @@ def stop_driver(process, driver):
     except Exception:  # the app may be gone already
         pass
     end_tree(process)
+
+
+def chromium_argv(binary, url, profile, extra=()):
+    """Chromium in --app mode on url with a fresh profile and nothing running in the background;
+    --no-sandbox only as root, where its sandbox cannot start."""
+    argv = [binary, f"--app={url}", f"--user-data-dir={profile}", "--disable-gpu",
+            "--no-first-run", "--disable-background-networking", "--disable-component-update",
+            "--disable-sync", "--window-size=1600,950", *extra]
+    if os.geteuid() == 0:
+        argv.append("--no-sandbox")
+    return argv
+
+
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pids):
+    """User plus system CPU seconds of each living process: {pid: seconds}."""
+    times = {}
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        times[pid] = (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+    return times
+
+
+def tree_cpu_percent(root, seconds, exclude=()):
+    """CPU of root's process tree over the next `seconds`, in percent of one core. A process
+    that ends in between counts for nothing; one that starts counts from zero."""
+    tree = [pid for pid in descendants(root) if pid not in exclude]
+    before = cpu_seconds(tree)
+    start = time.monotonic()
+    time.sleep(seconds)
+    elapsed = time.monotonic() - start
+    tree = [pid for pid in descendants(root) if pid not in exclude]
+    after = cpu_seconds(tree)
+    used = sum(after[pid] - before.get(pid, 0.0) for pid in after)
+    return 100.0 * used / elapsed
+
+
+def tree_private_dirty_kib(root, exclude=()):
+    """Private dirty memory of root's process tree in KiB, and the same per program name."""
+    total, per_program = 0, {}
+    for pid in descendants(root):
+        if pid in exclude:
+            continue
+        dirty = memory_kib(pid)[1]
+        try:
+            with open(f"/proc/{pid}/comm") as comm:
+                name = comm.read().strip()
+        except OSError:
+            continue
+        total += dirty
+        per_program[name] = per_program.get(name, 0) + dirty
+    return total, per_program

@@ -1,11 +1,14 @@
 // The floor for the pop-up figures: one GtkWindow with one WebKitWebView on the address given,
 // whose window openings get a related view in a window of their own, one window per address
-// path, reused by loading the new address into it, as the app routes them.
+// path, reused by loading the new address into it, as the app routes them. It draws with the
+// app's choice of renderers, allocation policy and scrollbars, so that it stays the floor.
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
 #include <map>
 #include <string>
+
+#include "shell/gtk/render_policy.hpp"
 
 namespace {
 
@@ -58,7 +61,11 @@ int main(int argc, char** argv) {
         g_printerr("usage: zev_bare_popup URL\n");
         return 2;
     }
+    const bool gpu = zev::shell::gtk::apply_render_policy();
+    if (!gpu) zev::shell::gtk::apply_allocation_policy();
     gtk_init();
+    // Classic scrollbars without a GPU, as the app has them.
+    if (!gpu) g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr);
     g_autoptr(WebKitNetworkSession) session = webkit_network_session_new_ephemeral();
     g_autoptr(WebKitSettings) settings = webkit_settings_new();
     webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);

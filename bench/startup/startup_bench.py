@@ -89,13 +89,7 @@ class Contender:
 
 def chromium_command(binary, url):
     def command(home):
-        profile = os.path.join(home, "chromium-profile")
-        argv = [binary, f"--app={url}", f"--user-data-dir={profile}", "--no-first-run",
-                "--disable-background-networking", "--disable-component-update",
-                "--disable-sync", "--window-size=1600,950"]
-        if os.geteuid() == 0:
-            argv.append("--no-sandbox")
-        return argv
+        return benchenv.chromium_argv(binary, url, os.path.join(home, "chromium-profile"))
     return command
 
 

@@ -5,6 +5,8 @@ see it requested."""
 import json
 import time
 
+import pytest
+
 from harness.app import LOCAL_ORIGIN, LOCAL_PAGE
 from harness.servers import PAPEL_PATH, Reply, json_reply
 from harness.xserver import wait_until
@@ -136,3 +138,32 @@ def test_the_local_page_never_opens_in_a_secondary_window(page):
     assert page.in_window(second, page.location) == "about:blank"
     assert page.in_window(second, lambda: page.script("return window.zev === undefined || "
                                                       "document.title"))
+
+
+# Calls `produto` and reads its outcome twice: after the microtasks of the calling task (a
+# relay that answers by itself has settled it by then; a round trip to the host cannot have),
+# and once it settles.
+_PRODUTO_WITHIN_THE_TASK = """
+const done = arguments[arguments.length - 1];
+const result = {};
+const settled = window.zev.invoke("produto").then((v) => ({ok: v}), (e) => ({erro: String(e)}));
+settled.then((outcome) => { result.inTask = result.inTask || outcome; });
+Promise.resolve().then(() => Promise.resolve()).then(() => Promise.resolve()).then(() => {
+  result.inTask = result.inTask || "pendente";
+  settled.then((outcome) => done([result.inTask, outcome]));
+});
+"""
+
+
+@pytest.mark.parametrize("where", ["local", "remote"])
+def test_only_the_local_page_gets_produto_without_a_round_trip(page, servers, where):
+    server = hostile_server(servers)
+    page.go(LOCAL_PAGE if where == "local" else server.url("/servidor.html"))
+    in_task, outcome = page.driver.execute_async_script(_PRODUTO_WITHIN_THE_TASK)
+    if where == "local":
+        assert (in_task, outcome) == ({"ok": "gc"}, {"ok": "gc"})
+    else:
+        assert (in_task, outcome) == ("pendente", {"erro": REFUSED.format("produto")})
+    # Arguments other than none go to the host, which answers the same.
+    assert page.invoke("produto", {"x": 1}) == (
+        {"ok": "gc"} if where == "local" else {"erro": REFUSED.format("produto")})

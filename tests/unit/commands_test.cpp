@@ -77,6 +77,20 @@ TEST(Commands, ProdutoAnswersTheRoleKeyWhateverTheArguments) {
     }
 }
 
+// The local page's relay gives these answers without asking: they must be dispatch's own.
+TEST(Commands, ConstantAnswersAreWhatDispatchAnswers) {
+    UiQueue ui;
+    Commands commands(ui.poster(), [](std::string_view, std::stop_token) { return Reply{}; });
+    const json answers = constant_answers();
+    ASSERT_TRUE(answers.is_object());
+    EXPECT_EQ(answers, (json{{"produto", "gc"}}));
+    for (const auto& [name, value] : answers.items()) {
+        const Reply reply = call(commands, name, json());
+        EXPECT_TRUE(reply.ok) << name;
+        EXPECT_EQ(reply.value, value) << name;
+    }
+}
+
 TEST(Commands, NamesAreExactAndCaseSensitive) {
     UiQueue ui;
     int probes = 0;

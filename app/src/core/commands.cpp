@@ -33,6 +33,10 @@ std::optional<std::string> endereco_of(const nlohmann::json& args) {
 
 }  // namespace
 
+nlohmann::json constant_answers() {
+    return {{"produto", kRoleKey}};
+}
+
 Commands::Commands(PostToUi post, Probe probe) : post_(std::move(post)), probe_(std::move(probe)) {}
 
 bool Commands::dispatch(std::string_view name, const nlohmann::json& args, Respond respond) {

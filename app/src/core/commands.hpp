@@ -28,6 +28,10 @@ std::string unknown_command_error(std::string_view command);
 // Only pages of the app's own origin may call the host commands.
 bool is_local_origin(std::string_view origin);
 
+// The commands whose answer never changes, as {command: value}: the local origin's pages may
+// get them without a call to the host. Commands::dispatch gives the same answers.
+nlohmann::json constant_answers();
+
 // Dispatches `produto` and `testar_servidor`. Probes run on a background thread, one at a time
 // in arrival order; their replies are handed back through `post`. Destroying the commands
 // abandons the running probe and ends that thread before returning.

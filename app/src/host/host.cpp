@@ -38,6 +38,7 @@ shell::Configuration configuration(bool automation) {
     configuration.product_name = kProductName;
     configuration.version = kVersion;
     configuration.admits = is_local_origin;
+    configuration.local_answers = constant_answers();
     configuration.serve_local = [](std::string_view path) {
         return serve_embedded(embedded_table(), path);
     };

@@ -132,6 +132,8 @@ struct Configuration {
     std::string version;
     // Origins whose pages may call the host commands.
     std::function<bool(std::string_view origin)> admits;
+    // Answers the local origin's pages get without a call to the host, as {command: value}.
+    nlohmann::json local_answers = nlohmann::json::object();
     // Serves a request path (with its query) of the local origin.
     std::function<std::optional<ServedFile>(std::string_view path)> serve_local;
     // Allows WebKit automation, so that a WebDriver client can drive the windows.

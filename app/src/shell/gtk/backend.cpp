@@ -2,6 +2,7 @@
 
 #include "shell/gtk/gtk_app.hpp"
 #include "shell/gtk/render_policy.hpp"
+#include "shell/gtk/scrollbars.hpp"
 #include "shell/gtk/user_folders.hpp"
 
 namespace zev::shell {
@@ -12,8 +13,11 @@ Result<std::unique_ptr<RunnableApp>> create_app(const Configuration& configurati
     // browser storage it cannot write.
     if (Status folders = check_profile_folders(gtk::user_folders(configuration.app_id)); !folders)
         return folders.error();
-    gtk::apply_render_policy();
-    return gtk::GtkShellApp::create(configuration, builder);
+    const bool gpu = gtk::apply_render_policy();
+    if (!gpu) gtk::apply_allocation_policy();
+    auto app = gtk::GtkShellApp::create(configuration, builder);
+    if (app && !gpu) gtk::use_classic_scrollbars();
+    return app;
 }
 
 }  // namespace zev::shell

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/bridge_message.hpp"
+#include "core/identity.hpp"
 #include "shell/gtk/bridge_scripts.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/user_scripts.hpp"
@@ -80,8 +81,10 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 void install_bridge(WebKitUserContentManager* manager, const BridgeTarget* target) {
     const std::string world(kBridgeWorld);
     add_document_start_script(manager, kBridgePageScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
-    add_document_start_script(manager, kBridgeRelayScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                              world.c_str());
+    const std::string answers = target->configuration->local_answers.dump(
+        -1, ' ', true, nlohmann::json::error_handler_t::replace);
+    add_document_start_script(manager, relay_script(answers, kLocalOrigin),
+                              WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, world.c_str());
     g_signal_connect(manager, "script-message-with-reply-received::zev", G_CALLBACK(on_message),
                      const_cast<BridgeTarget*>(target));
     webkit_user_content_manager_register_script_message_handler_with_reply(

@@ -4,8 +4,16 @@
 // each call as a DOM event. The relay half lives in an isolated world that the page cannot
 // reach: it stamps each call with the frame's own origin, posts it to the host's message
 // handler (registered in that world only) and hands the reply back by another DOM event.
+//
+// In the local origin's frames the relay also knows the answers that never change, and gives
+// them itself, without a round trip to the host, to calls that carry no arguments. It tells
+// those frames by its own frame's `location.origin`, the origin it stamps on every call and
+// that the host's admission reads. Every other call, and every call of any other page, goes to
+// the host's admission. (A second user script in the relay's world, even one the engine kept
+// to the local origin's frames by an allow list, made the engine stop loading named pop-ups.)
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace zev::shell::gtk {
@@ -39,8 +47,10 @@ inline constexpr std::string_view kBridgePageScript = R"js((function () {
   Object.defineProperty(window, "zev", { value: Object.freeze({ invoke: invoke }) });
 })();)js";
 
-inline constexpr std::string_view kBridgeRelayScript = R"js((function () {
+// The relay, as a function of the answers it gives by itself ({command: value}).
+inline constexpr std::string_view kBridgeRelayFunction = R"js((function (known) {
   var handler = window.webkit.messageHandlers.zev;
+  var has = Object.prototype.hasOwnProperty;
   var LIMIT = 1048576, INVALID = "Chamada inválida.";
   var answer = function (id, ok, value) {
     var detail = JSON.stringify({ id: id, ok: ok, value: value });
@@ -54,6 +64,11 @@ inline constexpr std::string_view kBridgeRelayScript = R"js((function () {
     var id = Number(text.slice(0, cut));
     if (!Number.isSafeInteger(id)) return;
     if (text.length - cut > LIMIT) { answer(id, false, INVALID); return; }
+    var call = text.slice(cut + 1), end = call.indexOf("\n"), args = call.slice(end + 1);
+    if (end > 0 && has.call(known, call.slice(0, end)) && (args === "null" || args === "{}")) {
+      answer(id, true, known[call.slice(0, end)]);
+      return;
+    }
     handler.postMessage(location.origin + "\n" + text.slice(cut + 1)).then(function (reply) {
       reply = JSON.parse(reply);
       answer(id, reply.ok === true, reply.value);
@@ -61,6 +76,13 @@ inline constexpr std::string_view kBridgeRelayScript = R"js((function () {
       answer(id, false, String(error && error.message || error));
     });
   });
-})();)js";
+}))js";
+
+// The relay's source: in frames of `origin` it gives the answers of `answers_json` (a JSON
+// object) by itself, in every other frame none.
+inline std::string relay_script(std::string_view answers_json, std::string_view origin) {
+    return std::string(kBridgeRelayFunction) + "(location.origin === \"" + std::string(origin) +
+           "\" ? " + std::string(answers_json) + " : {});";
+}
 
 }  // namespace zev::shell::gtk

@@ -1,5 +1,7 @@
 #include "shell/gtk/render_policy.hpp"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -66,10 +68,17 @@ std::vector<EnvironmentSetting> render_settings(bool usable_gpu, const ReadEnvir
     return settings;
 }
 
-void apply_render_policy() {
+bool apply_render_policy() {
     const bool gpu = has_usable_gpu(render_node_present(), read_process_environment);
     for (const auto& setting : render_settings(gpu, read_process_environment))
         setenv(setting.name.c_str(), setting.value.c_str(), 0);
+    return gpu;
+}
+
+void apply_allocation_policy() {
+    constexpr int kMiB = 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, 32 * kMiB);
+    mallopt(M_TRIM_THRESHOLD, 64 * kMiB);
 }
 
 }  // namespace zev::shell::gtk

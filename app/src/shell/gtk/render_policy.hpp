@@ -37,6 +37,14 @@ std::vector<EnvironmentSetting> render_settings(bool usable_gpu, const ReadEnvir
 
 // Looks for a DRM render node and sets the variables in this process's environment, where GTK
 // and the engine's processes (which inherit it) read them. Call before GTK is initialised.
-void apply_render_policy();
+// Returns whether a usable GPU was found.
+bool apply_render_policy();
+
+// On the shared-memory path the web process hands this process a frame-sized buffer every
+// frame. glibc's default thresholds, which adapt upwards only to about 32 MiB and trim the heap
+// top at 128 KiB, then return those buffers to the kernel several times a frame, and page faults
+// and page clearing take most of this process's time on a full-motion page. Keeping buffers of
+// up to 32 MiB in the heap and trimming only past 64 MiB of free top stops that for a few MiB.
+void apply_allocation_policy();
 
 }  // namespace zev::shell::gtk
