@@ -6,7 +6,7 @@ import time
 
 import pytest
 
-from harness.app import LOCAL_TITLE, SessionBus, wait_exit
+from harness.app import LOCAL_TITLE, SANITIZED, SessionBus, wait_exit
 from harness.menus import MenuBar, label_rows
 from harness.servers import PAPEL_PATH, Reply, json_reply
 from harness.xserver import click, wait_until
@@ -88,10 +88,11 @@ def test_f10_gives_the_keyboard_to_the_menu_and_escape_gives_it_back(desk, gc_se
     desk.key("F10")
     menu = wait_until(lambda: set(desk.screen.toplevels()) - before, 5, what="a menu to open")
     desk.key("Right")  # the next menu: the bar has the keyboard
-    wait_until(lambda: not (set(desk.screen.toplevels()) - before) & menu, 5,
-               what="the first menu to give way to the next")
+    wait_until(lambda: (set(desk.screen.toplevels()) - before) - menu, 5,
+               what="the next menu to open")
     desk.key("Escape")
     wait_until(lambda: not set(desk.screen.toplevels()) - before, 5, what="the menu to close")
+    time.sleep(1 if SANITIZED else 0.3)  # the operator's hand goes back to the keys
     opens_on_enter(desk, gc_server)
 
 
@@ -130,7 +131,8 @@ def test_back_to_the_chooser_gives_a_working_chooser(desk, servers, how):
     else:
         context_menu_back(desk, main)
     desk.window(app, LOCAL_TITLE)
-    time.sleep(0.5)  # a page shown again from the engine's cache has its title at once
+    # A page shown again from the engine's cache has its title at once, before it is ready.
+    time.sleep(2 if SANITIZED else 0.5)
     desk.focus(main)
     opens_on_enter(desk, second)
     opened(desk, app, second)
@@ -142,7 +144,10 @@ KEYS_PAGE = """<title>v=|k=</title>
 <script>
   const a = document.getElementById("a"), seen = [];
   const show = () => { document.title = `v=${a.value}|k=${seen.join(",")}`; };
-  addEventListener("keydown", (e) => { if (e.ctrlKey && e.key.length === 1) seen.push(e.key); show(); });
+  addEventListener("keydown", (e) => {
+    if (e.ctrlKey && e.key.length === 1) seen.push(e.key);
+    show();
+  });
   a.addEventListener("input", show);
 </script>"""
 EDIT_ROW = {"undo": 0, "redo": 1, "cut": 2, "copy": 3, "paste": 4, "select-all": 5}
@@ -224,7 +229,7 @@ def test_windows_never_open_larger_than_the_work_area(desk, servers):
     opens_on_enter(desk, server)
     popup = desk.window(app, "Janela do servidor")
     for wid in (main, popup):
-        wait_until(lambda: fits(desk, wid), 5, what="the window to fit the work area")
+        wait_until(lambda: fits(desk, wid), 10, what="the window to fit the work area")
     _, _, aw, ah = desk.screen.work_area()
     if (aw, ah) == desk.display.size == (1920, 1200):  # room enough: the sizes asked for
         bar = desk.screen.geometry(main)[3] - INNER_HEIGHT

@@ -84,6 +84,13 @@ class Desk:
         self._started = []
         self._workdir = Path(root) / "cwd"
         self._workdir.mkdir(exist_ok=True)
+        # Each test starts with the pointer off every window, wherever the last one left it.
+        width, height = self.screen_size()
+        xdotool(self.xenv, "mousemove", str(width - 1), str(height - 1))  # --sync waits for a move
+
+    def screen_size(self):
+        _, _, width, height = self.screen.work_area()
+        return width, height
 
     def env(self, **extra):
         return self.sandbox.env(**extra)

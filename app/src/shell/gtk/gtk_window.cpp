@@ -275,18 +275,21 @@ void GtkShellWindow::fit_into_frame() {
     if (!view_ || !description_.inner_size) return;
     GtkWidget* view = GTK_WIDGET(view_.get());
     const PixelSize fitting = fit_inner_size(window_, view, inner_size_);
+    const bool shrunk = fitting.width < inner_size_.width || fitting.height < inner_size_.height;
     inner_size_ = fitting;
     int width = -1, height = -1;
     gtk_widget_get_size_request(view, &width, &height);
     gtk_widget_set_size_request(view, width < 0 ? -1 : std::min(width, fitting.width),
                                 height < 0 ? -1 : std::min(height, fitting.height));
-    const int view_width = gtk_widget_get_width(view), view_height = gtk_widget_get_height(view);
-    if (view_width <= fitting.width && view_height <= fitting.height) return;
-    GtkWidget* window = GTK_WIDGET(window_);
-    resize_window(
-        window_,
-        {std::min(view_width, fitting.width) + gtk_widget_get_width(window) - view_width,
-         std::min(view_height, fitting.height) + gtk_widget_get_height(window) - view_height});
+    const bool laid_out = gtk_widget_get_width(view) > 0;
+    const bool too_large =
+        gtk_widget_get_width(view) > fitting.width || gtk_widget_get_height(view) > fitting.height;
+    if (!shrunk && !(laid_out && too_large)) return;
+    const PixelSize bars = bars_around(window_, view);
+    const int view_width = laid_out ? gtk_widget_get_width(view) : fitting.width;
+    const int view_height = laid_out ? gtk_widget_get_height(view) : fitting.height;
+    resize_window(window_, {std::min(view_width, fitting.width) + bars.width,
+                            std::min(view_height, fitting.height) + bars.height});
 }
 
 void GtkShellWindow::on_map(GtkWidget*, gpointer data) {

@@ -87,14 +87,16 @@ void settle(MenuFocus* state) {
 
 void schedule(MenuFocus* state) {
     if (state->idle) return;
-    state->idle = g_idle_add(
+    // Before the next input event: a key typed right after a menu closes goes to the page.
+    state->idle = g_idle_add_full(
+        G_PRIORITY_HIGH,
         [](gpointer data) -> gboolean {
             auto* state = static_cast<MenuFocus*>(data);
             state->idle = 0;
             settle(state);
             return G_SOURCE_REMOVE;
         },
-        state);
+        state, nullptr);
 }
 
 void on_focus_changed(GtkWindow* window, GParamSpec*, gpointer) {

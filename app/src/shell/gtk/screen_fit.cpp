@@ -59,22 +59,6 @@ Frame frame_of(GtkWindow* window) {
     return frame;
 }
 
-// What the window adds around `inner` (its menu bar), from its layout once it has one.
-PixelSize around(GtkWindow* window, GtkWidget* inner) {
-    if (gtk_widget_get_width(inner) > 0)
-        return {gtk_widget_get_width(GTK_WIDGET(window)) - gtk_widget_get_width(inner),
-                gtk_widget_get_height(GTK_WIDGET(window)) - gtk_widget_get_height(inner)};
-    int width = 0, height = 0;
-    gtk_widget_measure(GTK_WIDGET(window), GTK_ORIENTATION_HORIZONTAL, -1, &width, nullptr, nullptr,
-                       nullptr);
-    gtk_widget_measure(GTK_WIDGET(window), GTK_ORIENTATION_VERTICAL, -1, &height, nullptr, nullptr,
-                       nullptr);
-    int inner_width = 0, inner_height = 0;
-    gtk_widget_get_size_request(inner, &inner_width, &inner_height);
-    return {std::max(0, width - std::max(inner_width, 0)),
-            std::max(0, height - std::max(inner_height, 0))};
-}
-
 gboolean on_xevent(GdkX11Display*, XEvent* event, gpointer window) {
     if (event->type != PropertyNotify) return FALSE;
     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
@@ -90,13 +74,28 @@ gboolean on_xevent(GdkX11Display*, XEvent* event, gpointer window) {
 
 }  // namespace
 
+PixelSize bars_around(GtkWindow* window, GtkWidget* inner) {
+    if (gtk_widget_get_width(inner) > 0)
+        return {gtk_widget_get_width(GTK_WIDGET(window)) - gtk_widget_get_width(inner),
+                gtk_widget_get_height(GTK_WIDGET(window)) - gtk_widget_get_height(inner)};
+    int width = 0, height = 0;
+    gtk_widget_measure(GTK_WIDGET(window), GTK_ORIENTATION_HORIZONTAL, -1, &width, nullptr, nullptr,
+                       nullptr);
+    gtk_widget_measure(GTK_WIDGET(window), GTK_ORIENTATION_VERTICAL, -1, &height, nullptr, nullptr,
+                       nullptr);
+    int inner_width = 0, inner_height = 0;
+    gtk_widget_get_size_request(inner, &inner_width, &inner_height);
+    return {std::max(0, width - std::max(inner_width, 0)),
+            std::max(0, height - std::max(inner_height, 0))};
+}
+
 PixelSize fit_inner_size(GtkWindow* window, GtkWidget* inner, PixelSize wanted) {
     gtk_widget_realize(GTK_WIDGET(window));
     const GObjectPtr<GdkMonitor> monitor = monitor_of(window);
     if (!monitor) return wanted;
     const GdkRectangle area = work_area(monitor.get());
     const Frame frame = frame_of(window);
-    const PixelSize bars = around(window, inner);
+    const PixelSize bars = bars_around(window, inner);
     const int width = area.width - frame.left - frame.right - bars.width;
     const int height = area.height - frame.top - frame.bottom - bars.height;
     return {std::clamp(width, 1, std::max(wanted.width, 1)),

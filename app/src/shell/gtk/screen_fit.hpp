@@ -19,6 +19,9 @@ struct PixelSize {
 // The window manager's frame counts once the manager has framed the window.
 PixelSize fit_inner_size(GtkWindow* window, GtkWidget* inner, PixelSize wanted);
 
+// What the window adds around `inner` (its menu bar), from its layout once it has one.
+PixelSize bars_around(GtkWindow* window, GtkWidget* inner);
+
 // Calls `changed` each time the window manager frames the window or changes its frame
 // (X11; nothing elsewhere). The window keeps it; it is not called after the window is gone.
 void on_frame_changed(GtkWindow* window, std::function<void()> changed);
