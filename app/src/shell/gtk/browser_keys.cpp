@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "shell/gtk/find_bar.hpp"
+#include "shell/gtk/full_screen.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/user_scripts.hpp"
 #include "shell/gtk/zoom.hpp"
@@ -72,6 +73,11 @@ gboolean on_key(GtkEventControllerKey*, guint key, guint, GdkModifierType state,
     const GdkModifierType modifiers = modifiers_of(state);
     if (modifiers == 0 && key == GDK_KEY_F5) {
         webkit_web_view_reload(view);
+        return TRUE;
+    }
+    if (modifiers == 0 && key == GDK_KEY_F11) {
+        GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view));
+        if (GTK_IS_WINDOW(root)) toggle_full_screen(GTK_WINDOW(root));
         return TRUE;
     }
     // Shift is how some layouts type "+".

@@ -4,6 +4,7 @@
 #include "shell/gtk/browser_keys.hpp"
 #include "shell/gtk/close_guard.hpp"
 #include "shell/gtk/crash_recovery.hpp"
+#include "shell/gtk/full_screen.hpp"
 #include "shell/gtk/gtk_app.hpp"
 #include "shell/gtk/load_failure.hpp"
 #include "shell/gtk/load_progress.hpp"
@@ -12,6 +13,7 @@
 #include "shell/gtk/notification_clicks.hpp"
 #include "shell/gtk/permissions.hpp"
 #include "shell/gtk/placement.hpp"
+#include "shell/gtk/window_memory.hpp"
 #include "shell/gtk/zoom.hpp"
 
 namespace zev::shell::gtk {
@@ -50,11 +52,16 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     window_ = GTK_WINDOW(gtk_application_window_new(app_.gtk_application()));
     gtk_window_set_title(window_, description_.title.c_str());
     gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), app_.has_menubar());
+    hide_menu_bar_in_full_screen(GTK_APPLICATION_WINDOW(window_), app_.has_menubar());
     if (app_.has_menubar()) {
         add_window_actions(GTK_APPLICATION_WINDOW(window_), &app_.configuration());
         add_shortcuts(GTK_WIDGET(window_), app_.shortcuts());
     }
-    if (description_.inner_size) {
+    // Where the operator left the last window of this label wins over the default size.
+    place_ = remembered_place(app_.configuration().app_id, description_.label);
+    if (place_) {
+        restore_size_and_state(window_, *place_);
+    } else if (description_.inner_size) {
         gtk_widget_set_size_request(GTK_WIDGET(view_.get()),
                                     logical(description_.inner_size->width),
                                     logical(description_.inner_size->height));
@@ -85,6 +92,7 @@ void GtkShellWindow::connect_signals() {
         g_signal_connect(window_, "notify::default-width", G_CALLBACK(on_default_size), this);
         g_signal_connect(window_, "notify::default-height", G_CALLBACK(on_default_size), this);
     }
+    g_signal_connect(window_, "close-request", G_CALLBACK(on_close_request), this);
     g_signal_connect(window_, "map", G_CALLBACK(on_map), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
 }
@@ -95,7 +103,15 @@ void GtkShellWindow::disconnect_signals() {
 }
 
 void GtkShellWindow::close() {
-    if (window_) gtk_window_destroy(window_);  // on_destroy does the rest
+    if (!window_) return;
+    remember_place(app_.configuration().app_id, description_.label, window_);
+    gtk_window_destroy(window_);  // on_destroy does the rest
+}
+
+gboolean GtkShellWindow::on_close_request(GtkWindow* window, gpointer data) {
+    auto* self = static_cast<GtkShellWindow*>(data);
+    remember_place(self->app_.configuration().app_id, self->description_.label, window);
+    return FALSE;
 }
 
 bool GtkShellWindow::navigate(std::string_view url) {
@@ -181,6 +197,7 @@ void GtkShellWindow::on_view_close(WebKitWebView*, gpointer data) {
 
 void GtkShellWindow::on_ready_to_show(WebKitWebView* view, gpointer data) {
     auto* self = static_cast<GtkShellWindow*>(data);
+    if (self->place_) return;  // the operator's place wins over the page's request
     // A driven (automation) engine has resized the window to the page's requested size by now.
     self->restore_inner_size();
     if (!self->description_.requested_position) return;
@@ -199,6 +216,10 @@ void GtkShellWindow::on_default_size(GObject*, GParamSpec*, gpointer data) {
 
 void GtkShellWindow::restore_inner_size() {
     const auto& size = description_.inner_size;
+    if (place_) {  // what the engine did to the size gives way to the operator's size
+        gtk_window_set_default_size(window_, place_->width, place_->height);
+        return;
+    }
     GtkWidget* window = GTK_WIDGET(window_);
     GtkWidget* view = GTK_WIDGET(view_.get());
     if (!size || !gtk_widget_get_width(view)) return;  // not laid out yet: the request holds
@@ -210,7 +231,10 @@ void GtkShellWindow::restore_inner_size() {
 
 void GtkShellWindow::on_map(GtkWidget*, gpointer data) {
     auto* self = static_cast<GtkShellWindow*>(data);
-    if (self->description_.position) move_window(self->window_, *self->description_.position);
+    if (self->place_ && self->place_->position)
+        place_window(self->window_, *self->place_);
+    else if (self->description_.position)
+        move_window(self->window_, *self->description_.position);
     g_idle_add_full(
         G_PRIORITY_DEFAULT_IDLE,
         [](gpointer weak_data) -> gboolean {
