@@ -17,4 +17,8 @@ inline constexpr std::string_view kFindPlaceholder = "Localizar na página";
 // "Nenhum resultado", "1 resultado", "3 resultados".
 std::string match_count_text(unsigned count);
 
+// The About box's line under the product name.
+inline constexpr std::string_view kAboutText =
+    "As telas de operação dos servidores ZEV GC numa janela própria.";
+
 }  // namespace zev

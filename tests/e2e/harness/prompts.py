@@ -11,7 +11,8 @@ def prompt_box(screen, wid):
     """The dark box of a prompt in the top band of the window, or None."""
     image = window_image(screen.display_name, wid).convert("L")
     w, _ = image.size
-    dark = [(x, y) for y in range(0, 140, 2) for x in range(w // 4, 3 * w // 4, 2)
+    # Below the menu bar, which is dark too.
+    dark = [(x, y) for y in range(28, 160, 2) for x in range(w // 4, 3 * w // 4, 2)
             if image.getpixel((x, y)) < 128]
     if len(dark) < 200:
         return None

@@ -77,6 +77,7 @@ FindBar* make_bar(GtkOverlay* overlay, WebKitWebView* view) {
     auto* bar = new FindBar{GObjectPtr<WebKitWebView>::retain(view),
                             gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6), nullptr, nullptr};
     gtk_widget_add_css_class(bar->bar, "osd");
+    gtk_widget_add_css_class(bar->bar, "zev-box");
     gtk_widget_set_halign(bar->bar, GTK_ALIGN_END);
     gtk_widget_set_valign(bar->bar, GTK_ALIGN_START);
     gtk_widget_set_margin_end(bar->bar, 12);

@@ -8,6 +8,7 @@
 #include "core/identity.hpp"
 #include "shell/gtk/app_icon.hpp"
 #include "shell/gtk/browser_keys.hpp"
+#include "shell/gtk/dark_look.hpp"
 #include "shell/gtk/downloads.hpp"
 #include "shell/gtk/local_scheme.hpp"
 #include "shell/gtk/menu_bar.hpp"
@@ -40,6 +41,7 @@ Result<std::unique_ptr<RunnableApp>> GtkShellApp::create(const Configuration& co
                                                          const Builder& builder) {
     if (!gtk_init_check()) return Error{"cannot open the display"};
     install_app_icon(configuration.app_id);
+    use_dark_look(kRoleKey);
     return std::unique_ptr<RunnableApp>(new GtkShellApp(configuration, builder));
 }
 

@@ -4,6 +4,7 @@
 #include "shell/gtk/browser_keys.hpp"
 #include "shell/gtk/close_guard.hpp"
 #include "shell/gtk/crash_recovery.hpp"
+#include "shell/gtk/dark_look.hpp"
 #include "shell/gtk/full_screen.hpp"
 #include "shell/gtk/gtk_app.hpp"
 #include "shell/gtk/load_failure.hpp"
@@ -50,6 +51,8 @@ GtkShellWindow::~GtkShellWindow() {
 void GtkShellWindow::attach(WebKitWebView* view) {
     view_ = GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
     window_ = GTK_WINDOW(gtk_application_window_new(app_.gtk_application()));
+    gtk_widget_add_css_class(GTK_WIDGET(window_), "zev-window");
+    paint_dark_until_first_paint(view_.get());
     gtk_window_set_title(window_, description_.title.c_str());
     gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), app_.has_menubar());
     hide_menu_bar_in_full_screen(GTK_APPLICATION_WINDOW(window_), app_.has_menubar());

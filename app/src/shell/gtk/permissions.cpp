@@ -88,6 +88,7 @@ void show_prompt(GtkOverlay* overlay, WebKitPermissionRequest* request, Permissi
                  const Origin& origin) {
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     gtk_widget_add_css_class(row, "osd");
+    gtk_widget_add_css_class(row, "zev-box");
     auto* prompt = new Prompt{
         GObjectPtr<WebKitPermissionRequest>::retain(request), {origin.key, permission}, row};
     g_object_set_data_full(G_OBJECT(row), "zev-prompt", prompt,
