@@ -11,6 +11,8 @@ from harness.overlay import corner, dark_share, window_image
 from harness.servers import Reply
 from harness.xserver import wait_until, xdotool
 
+BAR = 24  # the menu bar's height, on this machine's theme
+
 # Records the keys that reach the document; a page of its own handles F5, Ctrl+F and Alt+Left
 # itself.
 PAGE = """<title>{title}</title>
@@ -91,7 +93,8 @@ def selected(page):
 
 def find_bar_shown(screen, wid):
     image = window_image(screen.display_name, wid)
-    return dark_share(image, corner(image, 300, 80, bottom=False)) > 0.3
+    left, _, right, bottom = corner(image, 300, 80, bottom=False)
+    return dark_share(image, (left, 28, right, bottom)) > 0.3  # below the (dark) menu bar
 
 
 def count_shown(screen, wid):
@@ -99,6 +102,32 @@ def count_shown(screen, wid):
     image = window_image(screen.display_name, wid).convert("L")
     w = image.size[0]
     return sum(1 for p in image.crop((w - 260, 30, w - 140, 65)).getdata() if p > 200) >= 20
+
+
+def count_picture(screen, wid):
+    """The pixels of the find bar's count text."""
+    image = window_image(screen.display_name, wid).convert("L")
+    w = image.size[0]
+    return image.crop((w - 318, 30, w - 140, 65)).tobytes()
+
+
+def marked_words(screen, wid):
+    """How many of the page's words (m1, beta, m2, gama, m3 on the first line) are drawn on
+    a coloured background: the find bar's marks."""
+    image = window_image(screen.display_name, wid)
+    line = [image.getpixel((x, y)) for y in range(BAR + 8, BAR + 22) for x in range(0, 300)]
+    columns = {i % 300 for i, (r, g, b) in enumerate(line) if r > 200 and g > 100 and b < 90}
+    return len(_runs(sorted(columns)))
+
+
+def _runs(xs, gap=6):
+    runs = []
+    for x in xs:
+        if runs and x - runs[-1][1] <= gap:
+            runs[-1][1] = x
+        else:
+            runs.append([x, x])
+    return runs
 
 
 def save(screen, wid, name):
@@ -117,17 +146,27 @@ def test_the_find_bar_finds_counts_and_closes(page, site, screen, sandbox):
     xdotool(env, "type", "alfa")
     assert wait_until(lambda: selected(page), 10, what="a match") == ["alfa", "m1"]
     wait_until(lambda: count_shown(screen, wid), 10, what="the match count")
+    # Every match is marked, the current one too.
+    wait_until(lambda: marked_words(screen, wid) == 3, 10, what="three marked matches")
     save(screen, wid, "localizar")
+    time.sleep(0.3)
+    first = count_picture(screen, wid)  # "1 de 3"
     xdotool(env, "key", "Return")
     wait_until(lambda: selected(page) == ["alfa", "m2"], 10, what="the next match")
+    # "2 de 3": the count follows the current match.
+    wait_until(lambda: count_picture(screen, wid) != first, 10, what="the count to change")
+    second = count_picture(screen, wid)
     xdotool(env, "key", "Return")
     wait_until(lambda: selected(page) == ["Alfa", "m3"], 10, what="the third match")
     xdotool(env, "key", "shift+Return")
     wait_until(lambda: selected(page) == ["alfa", "m2"], 10, what="the previous match")
+    wait_until(lambda: count_picture(screen, wid) == second, 10, what="'2 de 3' again")
+    assert marked_words(screen, wid) == 3
     # The page had Ctrl+F first; the typing went to the bar.
     assert page.script("return teclas") == ["Control", "f"]
     xdotool(env, "key", "Escape")
     wait_until(lambda: not find_bar_shown(screen, wid), 10, what="the find bar to close")
+    wait_until(lambda: marked_words(screen, wid) == 0, 10, what="the marks to go")
     xdotool(env, "key", "z")
     wait_until(lambda: page.script("return teclas").count("z") == 1, 10,
                what="keys to reach the page again")

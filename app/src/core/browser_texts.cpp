@@ -20,4 +20,9 @@ std::string match_count_text(unsigned count) {
     return std::to_string(count) + " resultados";
 }
 
+std::string match_position_text(unsigned current, unsigned count) {
+    if (current == 0 || current > count) return match_count_text(count);
+    return std::to_string(current) + " de " + std::to_string(count);
+}
+
 }  // namespace zev

@@ -16,6 +16,8 @@ inline constexpr std::string_view kCloseText = "Fechar";
 inline constexpr std::string_view kFindPlaceholder = "Localizar na página";
 // "Nenhum resultado", "1 resultado", "3 resultados".
 std::string match_count_text(unsigned count);
+// Where the current match is among all: "2 de 5"; without a current one (0), the count alone.
+std::string match_position_text(unsigned current, unsigned count);
 
 // The About box's line under the product name.
 inline constexpr std::string_view kAboutText =
