@@ -9,7 +9,7 @@ from conftest import driven_app
 from harness.chooser import screenshots_folder
 from harness.overlay import corner, dark_share, window_image
 from harness.servers import Reply
-from harness.xserver import wait_until, xdotool
+from harness.xserver import click, wait_until, xdotool
 
 BAR = 24  # the menu bar's height, on this machine's theme
 
@@ -219,6 +219,54 @@ def test_zoom_keys_and_the_zoom_a_server_opens_at_next_time(sandbox, zev_gc, ser
         assert inner_width(page) == 1600
         page.go(first.url("/a"))
         wait_width(page, 1.25, "the server to open at its zoom")
+
+
+def zoom_box(screen, wid):
+    """(left, right, top, bottom) of the dark zoom box at the bottom centre of the white
+    page, or None."""
+    image = window_image(screen.display_name, wid).convert("L")
+    w, h = image.size
+    dark = [(x, y) for y in range(h - 120, h, 2) for x in range(w // 2 - 300, w // 2 + 300, 2)
+            if image.getpixel((x, y)) < 100]
+    if len(dark) < 200:
+        return None
+    return (min(p[0] for p in dark), max(p[0] for p in dark),
+            min(p[1] for p in dark), max(p[1] for p in dark))
+
+
+def test_a_zoom_change_shows_its_level_and_reaches_every_window_of_the_server(
+        page, site, servers, screen, sandbox):
+    env = sandbox.env()
+    other = servers.http({"/b": Reply(body=PAGE.replace("{title}", "b"))})
+    page.go(site.url("/a"))
+    main = window_named(screen, "a")
+    main_handle = page.driver.current_window_handle
+    page.script("window.open('/popup'); window.open(arguments[0])", other.url("/b"))
+    page.wait_handles(3)
+    handles = [h for h in page.driver.window_handles if h != main_handle]
+    assert zoom_box(screen, main) is None
+
+    keys(screen, env, main, "ctrl+plus")
+    wait_width(page, 1.1, "the page to zoom in")
+    box = wait_until(lambda: zoom_box(screen, main), 5, what="the zoom box")
+    save(screen, main, "zoom")
+    for handle in handles:  # the pop-up of the same server follows at once, the other not
+        page.driver.switch_to.window(handle)
+        same = page.location().startswith(site.url("/"))
+        wait_width(page, 1.1 if same else 1.0, "the pop-up's zoom")
+    page.driver.switch_to.window(main_handle)
+
+    # The box goes by itself after a few seconds, and its button takes every window back.
+    wait_until(lambda: zoom_box(screen, main) is None, 10, what="the zoom box to go")
+    keys(screen, env, main, "ctrl+plus")
+    wait_width(page, 1.25, "the page at 125 %")
+    left, right, top, bottom = wait_until(lambda: zoom_box(screen, main), 5, what="the box")
+    x, y = screen.geometry(main)[:2]
+    click(env, x + right - 40, y + (top + bottom) // 2)
+    wait_width(page, 1.0, "the page back at 100 %")
+    for handle in handles:
+        page.driver.switch_to.window(handle)
+        wait_width(page, 1.0, "the pop-up back at 100 %")
 
 
 def test_ctrl_p_opens_the_print_dialog(page, site, screen, sandbox):

@@ -1,5 +1,7 @@
 #include "core/browser_texts.hpp"
 
+#include <cmath>
+
 namespace zev {
 
 std::string downloading_text(std::string_view file) {
@@ -18,6 +20,10 @@ std::string match_count_text(unsigned count) {
     if (count == 0) return "Nenhum resultado";
     if (count == 1) return "1 resultado";
     return std::to_string(count) + " resultados";
+}
+
+std::string zoom_percent_text(double level) {
+    return std::to_string(static_cast<int>(std::lround(level * 100))) + " %";
 }
 
 std::string match_position_text(unsigned current, unsigned count) {
