@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "shell/gtk/find_bar.hpp"
+#include "shell/gtk/focus_cycle.hpp"
 #include "shell/gtk/full_screen.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/user_scripts.hpp"
@@ -75,6 +76,10 @@ gboolean on_key(GtkEventControllerKey*, guint key, guint, GdkModifierType state,
         webkit_web_view_reload(view);
         return TRUE;
     }
+    if (modifiers == 0 && key == GDK_KEY_F6) {
+        focus_next_part(view);
+        return TRUE;
+    }
     if (modifiers == 0 && key == GDK_KEY_F11) {
         GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view));
         if (GTK_IS_WINDOW(root)) toggle_full_screen(GTK_WINDOW(root));
@@ -92,6 +97,7 @@ void install_browser_keys(GtkWindow* window, WebKitWebView* view) {
     gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_BUBBLE);
     g_signal_connect(keys, "key-pressed", G_CALLBACK(on_key), view);
     gtk_widget_add_controller(GTK_WIDGET(window), keys);
+    keep_focus_on_visible_parts(window, view);
 }
 
 void install_history_keys(WebKitUserContentManager* manager) {

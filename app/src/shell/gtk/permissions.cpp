@@ -69,8 +69,17 @@ void answer(Prompt* prompt, bool allow) {
         webkit_permission_request_allow(prompt->request.get());
     else
         webkit_permission_request_deny(prompt->request.get());
-    if (GtkWidget* stack = gtk_widget_get_parent(prompt->row))
-        gtk_box_remove(GTK_BOX(stack), prompt->row);  // frees the prompt
+    GtkWidget* stack = gtk_widget_get_parent(prompt->row);
+    if (!stack) return;
+    // A prompt answered from the keyboard gives the keyboard back to the page.
+    GtkRoot* root = gtk_widget_get_root(prompt->row);
+    GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+    const bool had_focus = focus && gtk_widget_is_ancestor(focus, prompt->row);
+    GtkWidget* overlay = gtk_widget_get_parent(stack);
+    gtk_box_remove(GTK_BOX(stack), prompt->row);  // frees the prompt
+    if (had_focus && overlay && GTK_IS_OVERLAY(overlay))
+        if (GtkWidget* page = gtk_overlay_get_child(GTK_OVERLAY(overlay)))
+            gtk_widget_grab_focus(page);
 }
 
 GtkWidget* answer_button(std::string_view text, Prompt* prompt, bool allow) {
@@ -100,6 +109,17 @@ void show_prompt(GtkOverlay* overlay, WebKitPermissionRequest* request, Permissi
     gtk_box_append(GTK_BOX(row), label);
     gtk_box_append(GTK_BOX(row), answer_button(kAllowText, prompt, true));
     gtk_box_append(GTK_BOX(row), answer_button(kDenyText, prompt, false));
+    // Esc in the prompt blocks, as "Bloquear" does.
+    GtkEventController* keys = gtk_event_controller_key_new();
+    g_signal_connect(keys, "key-pressed",
+                     G_CALLBACK(+[](GtkEventControllerKey*, guint key, guint, GdkModifierType,
+                                    gpointer p) -> gboolean {
+                         if (key != GDK_KEY_Escape) return FALSE;
+                         answer(static_cast<Prompt*>(p), false);
+                         return TRUE;
+                     }),
+                     prompt);
+    gtk_widget_add_controller(row, keys);
     gtk_box_append(
         GTK_BOX(overlay_stack(overlay, kStackKey, {GTK_ALIGN_CENTER, GTK_ALIGN_START, 8})), row);
 }
