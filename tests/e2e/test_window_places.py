@@ -54,11 +54,13 @@ def test_the_main_window_comes_back_where_it_was_left(launch, box):
         app = run(launch, box, desk)
         wid = desk.window(LOCAL_TITLE)
         settle(desk, wid, left)
+        # Left in the bottom right corner, on a part of the screen that the next one lacks.
+        desk.place(wid, 1500, 900, 1200, 760)
+        settle(desk, wid, (1500, 900, 1200, 760))
         stop(desk, app)
 
     # The screen is smaller now: the saved place is off it and the window takes the default
     # place, at a size that fits.
-    (box.data_home / "com.orvanto.gc" / "windows").write_text("principal 1200 760 1500 900 -\n")
     with desktop("1280x800") as desk:
         app = run(launch, box, desk)
         wid = desk.window(LOCAL_TITLE)
