@@ -10,6 +10,7 @@ import pytest
 from harness.app import (RUN_APP, ExitStatus, Process, Sandbox, SessionBus, WebDriverService,
                          launched_by_driver, new_session, quit_quietly)
 from harness.chooser import Chooser
+from harness.desktop import SMALL_SCREEN, Desk, Display
 from harness.page import Page
 from harness.servers import ServerPool
 from harness.xserver import TitleWatcher, XScreen, start_xvfb
@@ -29,6 +30,49 @@ def xdisplay():
     yield name
     proc.terminate()
     proc.wait(10)
+
+
+@pytest.fixture(scope="session")
+def openbox_display():
+    """A second private Xvfb (1920 x 1200) with openbox managing its windows."""
+    d = Display()
+    yield d
+    d.close()
+
+
+@pytest.fixture(scope="session")
+def small_openbox_display():
+    """A 1366 x 768 Xvfb with openbox: a small studio screen."""
+    d = Display(SMALL_SCREEN)
+    yield d
+    d.close()
+
+
+class _Bare:
+    """The run's own Xvfb, without a window manager, as a Display."""
+
+    managed = False
+
+    def __init__(self, name):
+        self.name = name
+
+
+DESKS = {"openbox": "openbox_display", "openbox-1366x768": "small_openbox_display",
+         "bare": None}
+
+
+@pytest.fixture
+def desk(request, tmp_path, zev_gc):
+    """A seat at a desktop for one test: openbox on Xvfb unless the test asks for another
+    with `@pytest.mark.parametrize("desk", [...], indirect=True)` ("openbox",
+    "openbox-1366x768", or "bare": the run's Xvfb without a window manager)."""
+    kind = getattr(request, "param", "openbox")
+    fixture = DESKS[kind]
+    shown = request.getfixturevalue(fixture) if fixture else _Bare(
+        request.getfixturevalue("xdisplay"))
+    seat = Desk(shown, tmp_path / "desk", zev_gc)
+    yield seat
+    seat.close()
 
 
 @pytest.fixture

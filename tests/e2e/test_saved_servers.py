@@ -31,7 +31,13 @@ def stays_on_the_chooser(chooser, *servers, seconds=1.0):
 
 # Entries that are not records the page can use: kept in storage, never listed.
 FOREIGN = [None, 5, "texto", [1, 2], {"base": 1, "papel": "gc", "apelido": ""},
-           {"base": "http://10.0.0.9:8080", "papel": "gc"}]
+           {"papel": "gc", "apelido": "Sem base"},
+           {"base": "http://10.0.0.9:8080", "apelido": "Sem papel"},
+           {"base": "http://10.0.0.9:8080", "papel": None, "apelido": "Papel nulo"}]
+# Records without a nickname of text: listed under the product name of their role.
+NO_NICKNAME = [{"base": "http://10.0.0.6:8080", "papel": "gc"},
+               {"base": "http://10.0.0.7:8080", "papel": "gc", "apelido": None},
+               {"base": "http://10.0.0.8:8080", "papel": "gc", "apelido": 7}]
 
 
 def test_the_list_shows_the_records_of_this_role_in_stored_order(chooser, screen):
@@ -39,15 +45,17 @@ def test_the_list_shows_the_records_of_this_role_in_stored_order(chooser, screen
               record("http://10.0.0.2:8080", "ingest", "Ingest da redação"),
               record("http://10.0.0.3:8080"),
               *FOREIGN,
+              *NO_NICKNAME,
               record("http://10.0.0.4:8080", apelido=MARKUP),
               record("http://10.0.0.5:8080", "GC", "Letra maiúscula")]
     chooser.seed(stored)
     chooser.load("?escolher=1")
     state = chooser.state()
     assert state["listed"]
-    assert names(state) == ["Estúdio 1", "ZEV GC", MARKUP]
+    assert names(state) == ["Estúdio 1", "ZEV GC", "ZEV GC", "ZEV GC", "ZEV GC", MARKUP]
     assert [row["tooltip"] for row in state["rows"]] == [
-        "http://10.0.0.1:8080", "http://10.0.0.3:8080", "http://10.0.0.4:8080"]
+        "http://10.0.0.1:8080", "http://10.0.0.3:8080", "http://10.0.0.6:8080",
+        "http://10.0.0.7:8080", "http://10.0.0.8:8080", "http://10.0.0.4:8080"]
     assert {json.dumps(row["parts"][:1] + row["parts"][2:]) for row in state["rows"]} == {
         json.dumps([["span", "selo", ""], ["span", "entrar", "ABRIR ›"],
                     ["button", "tirar", "REMOVER"]])}
@@ -157,6 +165,27 @@ def test_the_last_server_reopens_when_the_page_loads(chooser, servers):
     chooser.start()
     chooser.wait_server_page(server)
     assert server.paths() == [PAPEL_PATH, "/"]
+
+
+@pytest.mark.parametrize("stored", NO_NICKNAME, ids=["no-apelido", "null", "number"])
+def test_a_record_without_a_nickname_of_text_reopens(chooser, servers, stored):
+    server = gc_server(servers)
+    chooser.seed([{**stored, "base": server.base}], last=server.base)
+    chooser.start()
+    chooser.wait_server_page(server)
+    assert server.paths() == [PAPEL_PATH, "/"]
+
+
+def test_back_from_the_reopened_server_shows_the_chooser_again(chooser, servers):
+    server = gc_server(servers)
+    chooser.seed([record(server.base, apelido="Estúdio")], last=server.base)
+    chooser.start()
+    chooser.wait_server_page(server)
+    chooser.page.driver.back()
+    state = chooser.wait_state(lambda s: s["screen"] == "escolha", what="the chooser screen")
+    assert names(state) == ["Estúdio"] and message(state) is None
+    time.sleep(1)  # nothing is reopened by itself
+    assert chooser.state()["screen"] == "escolha" and server.paths() == [PAPEL_PATH, "/"]
 
 
 @pytest.mark.parametrize("query", ["?escolher=1", "?escolher", "?escolher=0", "?x=escolher",

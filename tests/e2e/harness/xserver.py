@@ -1,7 +1,8 @@
 """A private Xvfb server, and what the tests observe and do on it from outside the app.
 
-There is no window manager: top-level windows are direct children of the root window, so
-their geometry, names and stacking order can be read straight from the X server.
+Without a window manager, top-level windows are direct children of the root window, so their
+geometry, names and stacking order can be read straight from the X server. Under one
+(harness.desktop), the managed windows are read from its client list instead.
 """
 
 import ctypes
@@ -74,7 +75,8 @@ class XScreen:
         self._root = self._d.screen().root
         self._atom = {n: self._d.intern_atom(n) for n in
                       ("_NET_WM_NAME", "UTF8_STRING", "WM_PROTOCOLS", "WM_DELETE_WINDOW",
-                       "_NET_WM_PID")}
+                       "_NET_WM_PID", "_NET_CLIENT_LIST_STACKING", "_NET_WORKAREA",
+                       "_NET_ACTIVE_WINDOW")}
 
     def close(self):
         self._d.close()
@@ -82,16 +84,45 @@ class XScreen:
     def _window(self, wid):
         return self._d.create_resource_object("window", wid)
 
+    def _managed(self):
+        """The window manager's clients, bottom of the stack first; None without a manager."""
+        prop = self._root.get_full_property(self._atom["_NET_CLIENT_LIST_STACKING"],
+                                            Xatom.WINDOW)
+        return None if prop is None else list(prop.value)
+
     def toplevels(self):
-        """Ids of the mapped top-level windows, bottom of the stack first."""
-        result = []
+        """Ids of the mapped top-level windows, bottom of the stack first (under a window
+        manager: its clients, then the unmanaged ones such as open menus)."""
+        managed = self._managed()
+        candidates = []
+        if managed is not None:
+            candidates = managed
         for child in self._root.query_tree().children:
+            if managed is None:
+                candidates.append(child.id)
+                continue
             try:
-                if child.get_attributes().map_state == X.IsViewable:
-                    result.append(child.id)
+                if child.get_attributes().override_redirect:
+                    candidates.append(child.id)
+            except error.XError:
+                continue
+        result = []
+        for wid in candidates:
+            try:
+                if self._window(wid).get_attributes().map_state == X.IsViewable:
+                    result.append(wid)
             except error.XError:
                 continue
         return result
+
+    def work_area(self):
+        """(x, y, width, height) that windows may take: the window manager's work area, or
+        the whole screen without one."""
+        prop = self._root.get_full_property(self._atom["_NET_WORKAREA"], Xatom.CARDINAL)
+        if prop is not None and len(prop.value) >= 4:
+            return tuple(prop.value[:4])
+        screen = self._d.screen()
+        return 0, 0, screen.width_in_pixels, screen.height_in_pixels
 
     def name(self, wid):
         w = self._window(wid)
@@ -160,6 +191,11 @@ class XScreen:
         focus = self._d.get_input_focus().focus
         return focus if isinstance(focus, int) else focus.id
 
+    def active(self):
+        """The window manager's active window, None without a manager."""
+        prop = self._root.get_full_property(self._atom["_NET_ACTIVE_WINDOW"], Xatom.WINDOW)
+        return prop.value[0] if prop is not None and len(prop.value) else None
+
     def focus(self, wid):
         self._window(wid).set_input_focus(X.RevertToParent, X.CurrentTime)
         self._d.sync()
@@ -223,7 +259,9 @@ class TitleWatcher:
             ev = self._d.next_event()
             try:
                 if ev.type == X.CreateNotify:
-                    ev.window.change_attributes(event_mask=X.PropertyChangeMask)
+                    # Its own map events too: under a window manager they go to its frame.
+                    ev.window.change_attributes(
+                        event_mask=X.PropertyChangeMask | X.StructureNotifyMask)
                     self._d.sync()
                 elif ev.type == X.MapNotify:
                     self._mapped.add(ev.window.id)

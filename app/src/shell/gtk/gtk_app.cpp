@@ -213,8 +213,10 @@ void GtkShellApp::on_startup(GApplication*, gpointer data) {
 
 void GtkShellApp::on_activate(GApplication*, gpointer data) {
     auto* self = static_cast<GtkShellApp*>(data);
-    if (self->activated_) {
-        self->present_newest();  // a second start of the app
+    // A second start of the app: it shows the main window, or opens it again (the setup
+    // hook) when the operator closed it while pop-ups stayed open.
+    if (self->activated_ && self->window(kMainLabel)) {
+        self->present_newest();
         return;
     }
     self->activated_ = true;

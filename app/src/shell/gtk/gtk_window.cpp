@@ -11,6 +11,7 @@
 #include "shell/gtk/load_progress.hpp"
 #include "shell/gtk/local_scheme.hpp"
 #include "shell/gtk/menu_bar.hpp"
+#include "shell/gtk/menu_focus.hpp"
 #include "shell/gtk/notification_clicks.hpp"
 #include "shell/gtk/permissions.hpp"
 #include "shell/gtk/placement.hpp"
@@ -59,6 +60,7 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     if (app_.has_menubar()) {
         add_window_actions(GTK_APPLICATION_WINDOW(window_), &app_.configuration());
         add_shortcuts(GTK_WIDGET(window_), app_.shortcuts());
+        keep_keyboard_off_menu_bar(window_, GTK_WIDGET(view_.get()));
     }
     // Where the operator left the last window of this label wins over the default size.
     place_ = remembered_place(app_.configuration().app_id, description_.label);

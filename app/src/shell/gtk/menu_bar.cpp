@@ -1,6 +1,6 @@
 #include "shell/gtk/menu_bar.hpp"
 
-#include <webkit/webkit.h>
+#include "shell/gtk/edit_items.hpp"
 
 #include "core/browser_texts.hpp"
 
@@ -63,18 +63,6 @@ GObjectPtr<GMenu> submenu_model(const Submenu& submenu) {
     return model;
 }
 
-// The window's view, held in the overlay that is the window's child.
-WebKitWebView* view_of(gpointer window) {
-    GtkWidget* child = gtk_window_get_child(GTK_WINDOW(window));
-    if (child && GTK_IS_OVERLAY(child)) child = gtk_overlay_get_child(GTK_OVERLAY(child));
-    return child && WEBKIT_IS_WEB_VIEW(child) ? WEBKIT_WEB_VIEW(child) : nullptr;
-}
-
-void edit(gpointer window, const char* command) {
-    if (WebKitWebView* view = view_of(window))
-        webkit_web_view_execute_editing_command(view, command);
-}
-
 void show_about(GSimpleAction*, GVariant*, gpointer data) {
     const auto* configuration =
         static_cast<const Configuration*>(g_object_get_data(G_OBJECT(data), "zev-configuration"));
@@ -100,42 +88,6 @@ constexpr GActionEntry kWindowActions[] = {
      {}},
     {"maximize",
      [](GSimpleAction*, GVariant*, gpointer w) { gtk_window_maximize(GTK_WINDOW(w)); },
-     nullptr,
-     nullptr,
-     nullptr,
-     {}},
-    {"undo",
-     [](GSimpleAction*, GVariant*, gpointer w) { edit(w, WEBKIT_EDITING_COMMAND_UNDO); },
-     nullptr,
-     nullptr,
-     nullptr,
-     {}},
-    {"redo",
-     [](GSimpleAction*, GVariant*, gpointer w) { edit(w, WEBKIT_EDITING_COMMAND_REDO); },
-     nullptr,
-     nullptr,
-     nullptr,
-     {}},
-    {"cut",
-     [](GSimpleAction*, GVariant*, gpointer w) { edit(w, WEBKIT_EDITING_COMMAND_CUT); },
-     nullptr,
-     nullptr,
-     nullptr,
-     {}},
-    {"copy",
-     [](GSimpleAction*, GVariant*, gpointer w) { edit(w, WEBKIT_EDITING_COMMAND_COPY); },
-     nullptr,
-     nullptr,
-     nullptr,
-     {}},
-    {"paste",
-     [](GSimpleAction*, GVariant*, gpointer w) { edit(w, WEBKIT_EDITING_COMMAND_PASTE); },
-     nullptr,
-     nullptr,
-     nullptr,
-     {}},
-    {"select-all",
-     [](GSimpleAction*, GVariant*, gpointer w) { edit(w, WEBKIT_EDITING_COMMAND_SELECT_ALL); },
      nullptr,
      nullptr,
      nullptr,
@@ -206,6 +158,7 @@ void add_window_actions(GtkApplicationWindow* window, const Configuration* confi
                       const_cast<Configuration*>(configuration));
     g_action_map_add_action_entries(G_ACTION_MAP(window), kWindowActions,
                                     G_N_ELEMENTS(kWindowActions), window);
+    add_edit_actions(window);
 }
 
 GObjectPtr<GListModel> menu_shortcuts(const Menu& menu) {
@@ -214,9 +167,10 @@ GObjectPtr<GListModel> menu_shortcuts(const Menu& menu) {
         for (const MenuItem& item : submenu.items) {
             const std::string accel = item.shortcut ? accelerator(*item.shortcut) : "";
             if (accel.empty() || !submenu.enabled || !item.enabled) continue;
+            const char* edit = edit_shortcut_action(item.action);
             GtkShortcut* shortcut =
                 gtk_shortcut_new(gtk_shortcut_trigger_parse_string(accel.c_str()),
-                                 gtk_named_action_new(action_name(item.action)));
+                                 gtk_named_action_new(edit ? edit : action_name(item.action)));
             if (GVariant* target = action_target(item))
                 gtk_shortcut_set_arguments(shortcut, target);
             g_list_store_append(store, shortcut);

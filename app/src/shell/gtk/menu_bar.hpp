@@ -26,7 +26,7 @@ void add_app_actions(GtkApplication* application, std::function<void(std::string
                      std::function<void()>* on_quit);
 
 // The items that act on the window whose menu bar was used: close, minimise, maximise, the
-// Edit items on its web view, and About with the configuration's name and version.
+// Edit items (edit_items.hpp), and About with the configuration's name and version.
 void add_window_actions(GtkApplicationWindow* window, const Configuration* configuration);
 
 // The items' shortcuts, made once and shared by every window.
