@@ -11,15 +11,20 @@ namespace {
 constexpr const char* kWorld = "zev-find";
 constexpr unsigned kMaxMarks = 1000;
 
-constexpr std::string_view kStyle = R"css(
-::highlight(zev-localizar) { background-color: #ffd54a; color: #000; }
-::highlight(zev-localizar-atual) { background-color: #ff8c1a; color: #000; }
-)css";
-
 // Called with the text as its argument; returns [current, total].
 constexpr std::string_view kMarkScript = R"js(
 const todos = "zev-localizar", atual = "zev-localizar-atual";
 if (!window.CSS || !CSS.highlights || !document.body) return [0, 0];
+// The marks' colours: a sheet of this world's own, adopted by the document (again, if the
+// page replaced the document's adopted sheets).
+if (!document.zevMarcas) {
+  document.zevMarcas = new CSSStyleSheet();
+  document.zevMarcas.replaceSync(
+    "::highlight(zev-localizar) { background-color: #ffd54a; color: #000; }" +
+    "::highlight(zev-localizar-atual) { background-color: #ff8c1a; color: #000; }");
+}
+if (!document.adoptedStyleSheets.includes(document.zevMarcas))
+  document.adoptedStyleSheets = [...document.adoptedStyleSheets, document.zevMarcas];
 CSS.highlights.delete(todos);
 CSS.highlights.delete(atual);
 if (!texto) return [0, 0];
@@ -94,15 +99,6 @@ void on_marked(GObject* view, GAsyncResult* result, gpointer data) {
 }
 
 }  // namespace
-
-void add_find_mark_style(WebKitUserContentManager* manager) {
-    const std::string css(kStyle);
-    WebKitUserStyleSheet* sheet =
-        webkit_user_style_sheet_new(css.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                    WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
-    webkit_user_content_manager_add_style_sheet(manager, sheet);
-    webkit_user_style_sheet_unref(sheet);
-}
 
 void mark_matches(WebKitWebView* view, std::string_view text, GCancellable* cancellable,
                   MarksCounted counted, void* data) {

@@ -1,6 +1,7 @@
 // Marks every match of the find bar's text in the page, the current one apart, and tells
 // where the current match is among them. The marks are highlights of the page's document,
-// drawn by a user style sheet; the script that sets them runs in a world of its own.
+// coloured by a style sheet that the document adopts; the script that sets them runs in a
+// world of its own.
 #pragma once
 
 #include <webkit/webkit.h>
@@ -8,8 +9,6 @@
 #include <string_view>
 
 namespace zev::shell::gtk {
-
-void add_find_mark_style(WebKitUserContentManager* manager);
 
 // Gets the current match's number (from 1; 0 when the page's selection is on none) and the
 // number of matches. Not called when `cancellable` is cancelled first.

@@ -10,7 +10,6 @@
 #include "shell/gtk/browser_keys.hpp"
 #include "shell/gtk/dark_look.hpp"
 #include "shell/gtk/downloads.hpp"
-#include "shell/gtk/find_marks.hpp"
 #include "shell/gtk/local_scheme.hpp"
 #include "shell/gtk/menu_bar.hpp"
 #include "shell/gtk/page_languages.hpp"
@@ -182,7 +181,6 @@ WebKitUserContentManager* GtkShellApp::content_manager(const std::vector<UserScr
     manager = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     install_bridge(manager.get(), &bridge_);
     install_history_keys(manager.get());
-    add_find_mark_style(manager.get());
     for (const auto& source : scripts) {
         add_document_start_script(manager.get(), source.source,
                                   source.top_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
