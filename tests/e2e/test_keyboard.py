@@ -3,6 +3,8 @@ permission prompt, where Enter answers and Esc blocks; the failure notice has it
 focused; Tab past the chooser's last element goes on in the page instead of stopping on a
 widget that cannot be seen."""
 
+import time
+
 import pytest
 
 from harness.app import LOCAL_TITLE, free_port, wait_window
@@ -69,7 +71,10 @@ def test_tab_past_the_last_element_of_the_chooser_goes_on_in_the_page(launch, sa
     app = launch(sandbox.env())
     wid = wait_window(screen, app, LOCAL_TITLE)
     env = sandbox.env()
-    keys(screen, env, wid, "Tab", "Tab", "Tab")
+    keys(screen, env, wid)
+    for _ in range(3):
+        xdotool(env, "key", "Tab")
+        time.sleep(0.3)  # the pace of a hand
     xdotool(env, "type", "--delay", "40", server.base)
     xdotool(env, "key", "Return")
     wait_until(lambda: PAPEL_PATH in server.paths(), 10, what="the typed server's probe")

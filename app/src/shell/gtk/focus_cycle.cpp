@@ -10,11 +10,33 @@ bool has_size(GtkWidget* widget) {
     return gtk_widget_get_width(widget) > 0 && gtk_widget_get_height(widget) > 0;
 }
 
+constexpr guint kSettleMs = 100;
+
+// A widget of the engine's own that has just taken the focus (a script dialog's button) gets
+// its size with the next layout: the focus is looked at once that has happened.
 void on_focus_widget(GObject* window, GParamSpec*, gpointer data) {
     auto* view = static_cast<GtkWidget*>(data);
     GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window));
-    if (focus && focus != view && gtk_widget_is_ancestor(focus, view) && !has_size(focus))
-        gtk_widget_grab_focus(view);
+    if (!focus || focus == view || !gtk_widget_is_ancestor(focus, view)) return;
+    GWeakRef* weak = g_new0(GWeakRef, 1);
+    g_weak_ref_init(weak, view);
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, kSettleMs,
+        [](gpointer data) -> gboolean {
+            auto* view = static_cast<GtkWidget*>(g_weak_ref_get(static_cast<GWeakRef*>(data)));
+            if (!view) return G_SOURCE_REMOVE;
+            GtkRoot* root = gtk_widget_get_root(view);
+            GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+            if (focus && focus != view && gtk_widget_is_ancestor(focus, view) && !has_size(focus))
+                gtk_widget_grab_focus(view);
+            g_object_unref(view);
+            return G_SOURCE_REMOVE;
+        },
+        weak,
+        [](gpointer data) {
+            g_weak_ref_clear(static_cast<GWeakRef*>(data));
+            g_free(data);
+        });
 }
 
 // The page first, then each box over it, in the order they were added.
