@@ -3,6 +3,7 @@ pop-up reopened in the same run, under a window manager (openbox) on a private X
 runs (automation keeps positions that a normal run loses). A smaller screen at the next start
 stands for a monitor unplugged in between."""
 
+import contextlib
 import subprocess
 import time
 
@@ -90,12 +91,19 @@ def test_a_reopened_popup_comes_back_where_it_was_left(launch, box, servers):
         popup = open_popup()
         desk.place(popup, 700, 420, 900, 640)
         left = settle(desk, popup, (700, 420, 900, 640))
-        screen = XScreen(desk.name)
-        screen.delete(popup)  # as the window manager's close button does
-        screen.close()
-        wait_until(lambda: not subprocess.run(
+        closed = lambda: not subprocess.run(
             ["xdotool", "search", "--onlyvisible", "--name", f"^{POPUP_TITLE}$"], env=desk.env,
-            capture_output=True).stdout, 10, what="the pop-up to close")
+            capture_output=True).stdout
+        screen = XScreen(desk.name)
+        try:
+            for _ in range(3):  # as the window manager's close button does, again if missed
+                screen.delete(popup)
+                with contextlib.suppress(AssertionError):
+                    wait_until(closed, 5, what="the pop-up to close")
+                    break
+            assert closed()
+        finally:
+            screen.close()
 
         popup = open_popup()
         settle(desk, popup, left)

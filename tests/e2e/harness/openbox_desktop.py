@@ -1,36 +1,31 @@
-"""A private Xvfb of a chosen size with openbox managing its windows, for what depends on a
-window manager: placement, full screen, focus."""
+"""Windows' frames on an openbox desktop (harness.desktop.Display) of a chosen size: where the
+manager put a window, frame included, and moving and sizing it as the operator does. A new
+desktop per use, so that one sandbox can meet screens of two sizes in turn."""
 
 import contextlib
 import subprocess
 
-from Xlib import X, display
+from Xlib import display
 
-from .xserver import die_with_parent, start_xvfb, wait_until, xdotool
+from .desktop import Display
+from .xserver import wait_until, xdotool
 
 
 class Desktop:
-    """An Xvfb of the given size with openbox managing its windows."""
+    """An Xvfb of the given size ("1920x1200") with openbox managing its windows."""
 
     def __init__(self, size):
-        self.xvfb, self.name = start_xvfb(screen=f"{size}x24")
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"],
-                                   env={"DISPLAY": self.name, "HOME": "/tmp"},
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                   preexec_fn=die_with_parent)
+        self._display = Display(f"{size}x24")
+        self.name = self._display.name
         self.d = display.Display(self.name)
-        check = self.d.intern_atom("_NET_SUPPORTING_WM_CHECK")
-        wait_until(lambda: self.d.screen().root.get_full_property(check, X.AnyPropertyType), 10,
-                   what="openbox")
         self.env = {"DISPLAY": self.name}
 
     def close(self):
         self.d.close()
-        for proc in (self.wm, self.xvfb):
-            proc.terminate()
-            proc.wait(10)
+        self._display.close()
 
     def window(self, title, timeout=20):
+        """The id of the shown client window named title."""
         def found():
             out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
                                  env=self.env, capture_output=True, text=True).stdout.split()
@@ -42,7 +37,7 @@ class Desktop:
                               capture_output=True, text=True).stdout.strip()
 
     def frame(self, wid):
-        """(x, y, width, height) of the window's frame on the screen, and the client's size."""
+        """(x, y) of the window's frame on the screen, and the client's (width, height)."""
         w = self.d.create_resource_object("window", wid)
         top = w
         while True:
