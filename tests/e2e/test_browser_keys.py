@@ -139,7 +139,8 @@ def test_the_find_bar_finds_counts_and_closes(page, site, screen, sandbox):
     env = sandbox.env()
     page.go(site.url("/a"))
     wid = window_named(screen, "a")
-    assert not find_bar_shown(screen, wid)
+    # Until its first paint the view is dark; a loaded machine may paint late.
+    wait_until(lambda: not find_bar_shown(screen, wid), 10, what="the page without a find bar")
     keys(screen, env, wid, "ctrl+f")
     wait_until(lambda: find_bar_shown(screen, wid), 10, what="the find bar")
     save(screen, wid, "localizar-vazio")
@@ -244,7 +245,7 @@ def test_a_zoom_change_shows_its_level_and_reaches_every_window_of_the_server(
     page.script("window.open('/popup'); window.open(arguments[0])", other.url("/b"))
     page.wait_handles(3)
     handles = [h for h in page.driver.window_handles if h != main_handle]
-    assert zoom_box(screen, main) is None
+    wait_until(lambda: zoom_box(screen, main) is None, 10, what="the page painted, no zoom box")
 
     keys(screen, env, main, "ctrl+plus")
     wait_width(page, 1.1, "the page to zoom in")
