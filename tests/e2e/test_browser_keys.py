@@ -9,7 +9,9 @@ from conftest import driven_app
 from harness.chooser import screenshots_folder
 from harness.overlay import corner, dark_share, window_image
 from harness.servers import Reply
-from harness.xserver import wait_until, xdotool
+from harness.xserver import click, wait_until, xdotool
+
+BAR = 24  # the menu bar's height, on this machine's theme
 
 # Records the keys that reach the document; a page of its own handles F5, Ctrl+F and Alt+Left
 # itself.
@@ -91,7 +93,8 @@ def selected(page):
 
 def find_bar_shown(screen, wid):
     image = window_image(screen.display_name, wid)
-    return dark_share(image, corner(image, 300, 80, bottom=False)) > 0.3
+    left, _, right, bottom = corner(image, 300, 80, bottom=False)
+    return dark_share(image, (left, 28, right, bottom)) > 0.3  # below the (dark) menu bar
 
 
 def count_shown(screen, wid):
@@ -99,6 +102,32 @@ def count_shown(screen, wid):
     image = window_image(screen.display_name, wid).convert("L")
     w = image.size[0]
     return sum(1 for p in image.crop((w - 260, 30, w - 140, 65)).getdata() if p > 200) >= 20
+
+
+def count_picture(screen, wid):
+    """The pixels of the find bar's count text."""
+    image = window_image(screen.display_name, wid).convert("L")
+    w = image.size[0]
+    return image.crop((w - 318, 30, w - 140, 65)).tobytes()
+
+
+def marked_words(screen, wid):
+    """How many of the page's words (m1, beta, m2, gama, m3 on the first line) are drawn on
+    a coloured background: the find bar's marks."""
+    image = window_image(screen.display_name, wid)
+    line = [image.getpixel((x, y)) for y in range(BAR + 8, BAR + 22) for x in range(0, 300)]
+    columns = {i % 300 for i, (r, g, b) in enumerate(line) if r > 200 and g > 100 and b < 90}
+    return len(_runs(sorted(columns)))
+
+
+def _runs(xs, gap=6):
+    runs = []
+    for x in xs:
+        if runs and x - runs[-1][1] <= gap:
+            runs[-1][1] = x
+        else:
+            runs.append([x, x])
+    return runs
 
 
 def save(screen, wid, name):
@@ -110,24 +139,35 @@ def test_the_find_bar_finds_counts_and_closes(page, site, screen, sandbox):
     env = sandbox.env()
     page.go(site.url("/a"))
     wid = window_named(screen, "a")
-    assert not find_bar_shown(screen, wid)
+    # Until its first paint the view is dark; a loaded machine may paint late.
+    wait_until(lambda: not find_bar_shown(screen, wid), 10, what="the page without a find bar")
     keys(screen, env, wid, "ctrl+f")
     wait_until(lambda: find_bar_shown(screen, wid), 10, what="the find bar")
     save(screen, wid, "localizar-vazio")
     xdotool(env, "type", "alfa")
     assert wait_until(lambda: selected(page), 10, what="a match") == ["alfa", "m1"]
     wait_until(lambda: count_shown(screen, wid), 10, what="the match count")
+    # Every match is marked, the current one too.
+    wait_until(lambda: marked_words(screen, wid) == 3, 10, what="three marked matches")
     save(screen, wid, "localizar")
+    time.sleep(0.3)
+    first = count_picture(screen, wid)  # "1 de 3"
     xdotool(env, "key", "Return")
     wait_until(lambda: selected(page) == ["alfa", "m2"], 10, what="the next match")
+    # "2 de 3": the count follows the current match.
+    wait_until(lambda: count_picture(screen, wid) != first, 10, what="the count to change")
+    second = count_picture(screen, wid)
     xdotool(env, "key", "Return")
     wait_until(lambda: selected(page) == ["Alfa", "m3"], 10, what="the third match")
     xdotool(env, "key", "shift+Return")
     wait_until(lambda: selected(page) == ["alfa", "m2"], 10, what="the previous match")
+    wait_until(lambda: count_picture(screen, wid) == second, 10, what="'2 de 3' again")
+    assert marked_words(screen, wid) == 3
     # The page had Ctrl+F first; the typing went to the bar.
     assert page.script("return teclas") == ["Control", "f"]
     xdotool(env, "key", "Escape")
     wait_until(lambda: not find_bar_shown(screen, wid), 10, what="the find bar to close")
+    wait_until(lambda: marked_words(screen, wid) == 0, 10, what="the marks to go")
     xdotool(env, "key", "z")
     wait_until(lambda: page.script("return teclas").count("z") == 1, 10,
                what="keys to reach the page again")
@@ -180,6 +220,54 @@ def test_zoom_keys_and_the_zoom_a_server_opens_at_next_time(sandbox, zev_gc, ser
         assert inner_width(page) == 1600
         page.go(first.url("/a"))
         wait_width(page, 1.25, "the server to open at its zoom")
+
+
+def zoom_box(screen, wid):
+    """(left, right, top, bottom) of the dark zoom box at the bottom centre of the white
+    page, or None."""
+    image = window_image(screen.display_name, wid).convert("L")
+    w, h = image.size
+    dark = [(x, y) for y in range(h - 120, h, 2) for x in range(w // 2 - 300, w // 2 + 300, 2)
+            if image.getpixel((x, y)) < 100]
+    if len(dark) < 200:
+        return None
+    return (min(p[0] for p in dark), max(p[0] for p in dark),
+            min(p[1] for p in dark), max(p[1] for p in dark))
+
+
+def test_a_zoom_change_shows_its_level_and_reaches_every_window_of_the_server(
+        page, site, servers, screen, sandbox):
+    env = sandbox.env()
+    other = servers.http({"/b": Reply(body=PAGE.replace("{title}", "b"))})
+    page.go(site.url("/a"))
+    main = window_named(screen, "a")
+    main_handle = page.driver.current_window_handle
+    page.script("window.open('/popup'); window.open(arguments[0])", other.url("/b"))
+    page.wait_handles(3)
+    handles = [h for h in page.driver.window_handles if h != main_handle]
+    wait_until(lambda: zoom_box(screen, main) is None, 10, what="the page painted, no zoom box")
+
+    keys(screen, env, main, "ctrl+plus")
+    wait_width(page, 1.1, "the page to zoom in")
+    box = wait_until(lambda: zoom_box(screen, main), 5, what="the zoom box")
+    save(screen, main, "zoom")
+    for handle in handles:  # the pop-up of the same server follows at once, the other not
+        page.driver.switch_to.window(handle)
+        same = page.location().startswith(site.url("/"))
+        wait_width(page, 1.1 if same else 1.0, "the pop-up's zoom")
+    page.driver.switch_to.window(main_handle)
+
+    # The box goes by itself after a few seconds, and its button takes every window back.
+    wait_until(lambda: zoom_box(screen, main) is None, 10, what="the zoom box to go")
+    keys(screen, env, main, "ctrl+plus")
+    wait_width(page, 1.25, "the page at 125 %")
+    left, right, top, bottom = wait_until(lambda: zoom_box(screen, main), 5, what="the box")
+    x, y = screen.geometry(main)[:2]
+    click(env, x + right - 40, y + (top + bottom) // 2)
+    wait_width(page, 1.0, "the page back at 100 %")
+    for handle in handles:
+        page.driver.switch_to.window(handle)
+        wait_width(page, 1.0, "the pop-up back at 100 %")
 
 
 def test_ctrl_p_opens_the_print_dialog(page, site, screen, sandbox):

@@ -92,6 +92,59 @@ def test_removing_one_row_redraws_the_others(chooser, servers):
     stays_on_the_chooser(chooser, a, b)
 
 
+UNDO_STATE = """
+const aviso = document.getElementById('desfazer-aviso');
+return {shown: !aviso.hidden && getComputedStyle(aviso).display !== 'none',
+        text: aviso.textContent.replace(/\\s+/g, ' ').trim(),
+        focused: document.activeElement && document.activeElement.id};
+"""
+
+
+def undo_state(chooser):
+    return chooser.page.script(UNDO_STATE)
+
+
+def test_undoing_a_removal_puts_the_records_back_as_they_were_stored(chooser, servers, screen):
+    server, other = gc_server(servers), gc_server(servers)
+    listed = [record(server.base, apelido="Primeiro"), record("http://10.0.0.2:8080", "ingest"),
+              *FOREIGN, record(server.base, "ingest", "Mesma base"), record(other.base),
+              record(server.base, apelido="Repetido")]
+    # Written as the page writes it, so that the text can be compared byte for byte.
+    text = json.dumps(listed, ensure_ascii=False, separators=(",", ":"))
+    chooser.seed(raw=text, last=server.base)
+    chooser.load("?escolher=1")
+    assert undo_state(chooser)["shown"] is False
+
+    chooser.page.script("document.querySelector('#lista .tirar').focus()")
+    chooser.click_row(0, "tirar")
+    assert names(chooser.state()) == ["ZEV GC"]
+    state = undo_state(chooser)
+    assert state["shown"] and state["text"] == "Servidor removido Desfazer"
+    assert state["focused"] == "desfazer"  # the keyboard goes on from there
+    assert server.base not in chooser.stored_text()[0]
+    save_screenshot(screen, LOCAL_TITLE, "escolha-desfazer")
+
+    chooser.page.script("document.getElementById('desfazer').click()")
+    assert chooser.stored_text() == (text, server.base)
+    assert names(chooser.state()) == ["Primeiro", "ZEV GC", "Repetido"]
+    assert undo_state(chooser)["shown"] is False
+    stays_on_the_chooser(chooser, server, other)
+
+
+def test_a_removal_not_undone_in_time_stays(chooser, servers):
+    a, b = gc_server(servers), gc_server(servers)
+    chooser.seed([record(a.base, apelido="A"), record(b.base, apelido="B")])
+    chooser.load("?escolher=1")
+    chooser.click_row(0, "tirar")
+    # A second removal replaces the first one's offer: only the last can be undone.
+    chooser.click_row(0, "tirar")
+    assert undo_state(chooser)["shown"]
+    wait_until(lambda: not undo_state(chooser)["shown"], 10, what="the undo offer to end")
+    chooser.page.script("document.getElementById('desfazer').click()")
+    assert chooser.stored() == ([], None)
+    assert not chooser.state()["listed"]
+
+
 @pytest.mark.parametrize("part", [None, "selo", "entrar"], ids=["row", "dot", "open-text"])
 def test_a_click_on_a_row_opens_it_without_moving_it(chooser, servers, part):
     a, b = gc_server(servers), gc_server(servers)

@@ -102,6 +102,7 @@ TEST(NoticePage, CarriesTheTextsAsDataThatCannotCloseTheScript) {
     EXPECT_EQ(data["titulo"], "ZEV — Servidor fora do ar");
     EXPECT_EQ(data["espera"], 3);
     EXPECT_EQ(data["escolha"], "zev://localhost/index.html?escolher=1");
+    EXPECT_EQ(data["papel"], "gc");
 }
 
 TEST(NoticePage, ToleratesAnAddressThatIsNotUtf8) {

@@ -42,5 +42,15 @@ inline constexpr std::string_view kReloadText = "Recarregar";
 inline constexpr std::string_view kFindPlaceholder = "Localizar na página";
 // "Nenhum resultado", "1 resultado", "3 resultados".
 std::string match_count_text(unsigned count);
+// Where the current match is among all: "2 de 5"; without a current one (0), the count alone.
+std::string match_position_text(unsigned current, unsigned count);
+
+// The zoom of a page, in per cent: "110 %"; and the button that takes it back to 100 %.
+std::string zoom_percent_text(double level);
+inline constexpr std::string_view kZoomResetText = "Redefinir";
+
+// The About box's line under the product name.
+inline constexpr std::string_view kAboutText =
+    "As telas de operação dos servidores ZEV GC numa janela própria.";
 
 }  // namespace zev

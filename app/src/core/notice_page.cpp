@@ -136,6 +136,7 @@ std::string notice_page(std::string_view page_template, const Notice& notice) {
         {"escolher", notice.offer_chooser},
         {"contagem", notice.countdown_text},
         {"agora", notice.going_back_text},
+        {"papel", kRoleKey},  // the page takes the chooser's accent of this role
     };
     data["espera"] = notice.countdown ? nlohmann::json(*notice.countdown) : nlohmann::json();
     if (notice.offer_chooser) data["escolha"] = kChooserAddress;

@@ -3,6 +3,7 @@ session bus, and where its labels are drawn on the screen, for real pointer clic
 
 import json
 import subprocess
+from collections import Counter
 
 from Xlib import X
 
@@ -81,8 +82,14 @@ def pixels(screen, wid, x, y, width, height):
               data[(r * width + c) * 4]) for c in range(width)] for r in range(height)]
 
 
-def _dark(rgb):
-    return sum(rgb) < 3 * 128
+def _common(rows):
+    """The most frequent colour: the background of a menu or of the menu bar."""
+    return Counter(p for row in rows for p in row).most_common(1)[0][0]
+
+
+def _ink(rgb, background):
+    """Whether a pixel is drawn on the background (text), whatever the theme's colours."""
+    return sum(abs(a - b) for a, b in zip(rgb, background)) > 180
 
 
 def _runs(flags, gap):
@@ -99,27 +106,31 @@ def _runs(flags, gap):
 
 
 def label_columns(screen, wid, top, height, width, gap=8):
-    """Horizontal spans of the dark labels on the light band at [top, top + height)."""
+    """Horizontal spans of the labels on the menu bar's band at [top, top + height)."""
     rows = pixels(screen, wid, 0, top, width, height)
-    return _runs([any(_dark(row[c]) for row in rows) for c in range(width)], gap)
+    background = _common(rows)
+    return _runs([any(_ink(row[c], background) for row in rows) for c in range(width)], gap)
 
 
 def label_rows(screen, wid, gap=4):
-    """Vertical spans of the dark text lines of a (light) pop-up window."""
+    """Vertical spans of the text lines of a pop-up menu."""
     _, _, width, height = screen.geometry(wid)
-    edge = 8  # the rounded border, and the corners outside it, are dark
+    edge = 8  # the rounded border, and the corners outside it
     rows = pixels(screen, wid, edge, edge, width - 2 * edge, height - 2 * edge)
+    background = _common(rows)
     return [(top + edge, bottom + edge)
-            for top, bottom in _runs([any(_dark(p) for p in row) for row in rows], gap)]
+            for top, bottom in _runs([any(_ink(p, background) for p in row) for row in rows], gap)]
 
 
 def _painted(screen, wid):
-    """Whether a (light) menu has been drawn: most of its pixels are light."""
+    """Whether a menu has been drawn: most of its pixels have its background colour, which is
+    not the black of a window not drawn yet."""
     _, _, width, height = screen.geometry(wid)
     edge = 8  # inside the rounded border
     inside = pixels(screen, wid, edge, edge, width - 2 * edge, height - 2 * edge)
-    light = [not _dark(p) for row in inside for p in row]
-    return sum(light) > 0.8 * len(light)
+    background = _common(inside)
+    same = [p == background for row in inside for p in row]
+    return background != (0, 0, 0) and sum(same) > 0.4 * len(same)
 
 
 def _settled(read, what, timeout=5):

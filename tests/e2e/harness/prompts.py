@@ -20,7 +20,8 @@ def prompt_box_in(image):
     """The dark box of a prompt in the top band of a window's picture, or None."""
     image = image.convert("L")
     w, _ = image.size
-    dark = [(x, y) for y in range(0, 140, 2) for x in range(w // 4, 3 * w // 4, 2)
+    # Below the menu bar, which is dark too.
+    dark = [(x, y) for y in range(28, 160, 2) for x in range(w // 4, 3 * w // 4, 2)
             if image.getpixel((x, y)) < 128]
     if len(dark) < 200:
         return None

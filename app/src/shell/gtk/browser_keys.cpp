@@ -3,6 +3,8 @@
 #include <string_view>
 
 #include "shell/gtk/find_bar.hpp"
+#include "shell/gtk/focus_cycle.hpp"
+#include "shell/gtk/full_screen.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/leave_guard.hpp"
 #include "shell/gtk/user_scripts.hpp"
@@ -77,6 +79,15 @@ gboolean on_key(GtkEventControllerKey*, guint key, guint, GdkModifierType state,
         });
         return TRUE;
     }
+    if (modifiers == 0 && key == GDK_KEY_F6) {
+        focus_next_part(view);
+        return TRUE;
+    }
+    if (modifiers == 0 && key == GDK_KEY_F11) {
+        GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view));
+        if (GTK_IS_WINDOW(root)) toggle_full_screen(GTK_WINDOW(root));
+        return TRUE;
+    }
     // Shift is how some layouts type "+".
     if ((modifiers & ~GDK_SHIFT_MASK) == GDK_CONTROL_MASK) return control_key(view, key);
     return FALSE;
@@ -89,6 +100,7 @@ void install_browser_keys(GtkWindow* window, WebKitWebView* view) {
     gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_BUBBLE);
     g_signal_connect(keys, "key-pressed", G_CALLBACK(on_key), view);
     gtk_widget_add_controller(GTK_WIDGET(window), keys);
+    keep_focus_on_visible_parts(window, view);
 }
 
 void install_history_keys(WebKitUserContentManager* manager) {

@@ -55,6 +55,7 @@ DownloadNotice::DownloadNotice(WebKitWebView* view) {
     row_ = GObjectPtr<GtkWidget>::adopt(GTK_WIDGET(g_object_ref_sink(row)));
     gtk_widget_add_css_class(row, "osd");
     gtk_widget_add_css_class(row, "zev-download");
+    gtk_widget_add_css_class(row, "zev-box");
     label_ = GTK_LABEL(gtk_label_new(nullptr));
     gtk_label_set_ellipsize(label_, PANGO_ELLIPSIZE_MIDDLE);
     gtk_label_set_max_width_chars(label_, 48);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/browser_texts.hpp"
+#include "shell/gtk/find_marks.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 
 namespace zev::shell::gtk {
@@ -20,10 +21,27 @@ struct FindBar {
     GtkWidget* bar;
     GtkSearchEntry* entry;
     GtkLabel* count;
+    GObjectPtr<GCancellable> marking;  // the marks being set for the last search
 };
 
 WebKitFindController* finder(FindBar* bar) {
     return webkit_web_view_get_find_controller(bar->view.get());
+}
+
+// Marks the matches of the bar's text (none for an empty text) once the engine has selected
+// the current one, and shows where that one is.
+void mark(FindBar* bar, const char* text) {
+    if (bar->marking) g_cancellable_cancel(bar->marking.get());
+    bar->marking = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
+    mark_matches(
+        bar->view.get(), text, bar->marking.get(),
+        [](unsigned current, unsigned total, void* data) {
+            auto* bar = static_cast<FindBar*>(data);
+            const char* text = gtk_editable_get_text(GTK_EDITABLE(bar->entry));
+            if (text && *text && total)
+                gtk_label_set_text(bar->count, match_position_text(current, total).c_str());
+        },
+        bar);
 }
 
 void on_search_changed(GtkSearchEntry* entry, gpointer data) {
@@ -32,21 +50,27 @@ void on_search_changed(GtkSearchEntry* entry, gpointer data) {
     if (!text || !*text) {
         webkit_find_controller_search_finish(finder(bar));
         gtk_label_set_text(bar->count, "");
+        mark(bar, "");
         return;
     }
     webkit_find_controller_search(finder(bar), text, kOptions, G_MAXUINT);
-    webkit_find_controller_count_matches(finder(bar), text, kOptions, G_MAXUINT);
 }
 
-void on_counted(WebKitFindController*, guint count, gpointer data) {
-    gtk_label_set_text(static_cast<FindBar*>(data)->count, match_count_text(count).c_str());
+void on_found(WebKitFindController*, guint count, gpointer data) {
+    auto* bar = static_cast<FindBar*>(data);
+    // The engine's own count stands until the marks tell the current match's place.
+    gtk_label_set_text(bar->count, match_count_text(count).c_str());
+    mark(bar, gtk_editable_get_text(GTK_EDITABLE(bar->entry)));
 }
 
 void on_not_found(WebKitFindController*, gpointer data) {
-    gtk_label_set_text(static_cast<FindBar*>(data)->count, match_count_text(0).c_str());
+    auto* bar = static_cast<FindBar*>(data);
+    gtk_label_set_text(bar->count, match_count_text(0).c_str());
+    mark(bar, "");
 }
 
 void close_bar(FindBar* bar) {
+    mark(bar, "");
     webkit_find_controller_search_finish(finder(bar));
     gtk_widget_set_visible(bar->bar, FALSE);
     gtk_widget_grab_focus(GTK_WIDGET(bar->view.get()));
@@ -75,8 +99,12 @@ GtkWidget* icon_button(const char* icon, void (*clicked)(GtkButton*, gpointer), 
 
 FindBar* make_bar(GtkOverlay* overlay, WebKitWebView* view) {
     auto* bar = new FindBar{GObjectPtr<WebKitWebView>::retain(view),
-                            gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6), nullptr, nullptr};
+                            gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6),
+                            nullptr,
+                            nullptr,
+                            {}};
     gtk_widget_add_css_class(bar->bar, "osd");
+    gtk_widget_add_css_class(bar->bar, "zev-box");
     gtk_widget_set_halign(bar->bar, GTK_ALIGN_END);
     gtk_widget_set_valign(bar->bar, GTK_ALIGN_START);
     gtk_widget_set_margin_end(bar->bar, 12);
@@ -115,12 +143,13 @@ FindBar* make_bar(GtkOverlay* overlay, WebKitWebView* view) {
                        [](GtkButton*, gpointer b) { close_bar(static_cast<FindBar*>(b)); }, bar));
 
     WebKitFindController* controller = webkit_web_view_get_find_controller(view);
-    g_signal_connect(controller, "counted-matches", G_CALLBACK(on_counted), bar);
+    g_signal_connect(controller, "found-text", G_CALLBACK(on_found), bar);
     g_signal_connect(controller, "failed-to-find-text", G_CALLBACK(on_not_found), bar);
     g_object_set_data_full(G_OBJECT(bar->bar), kBarKey, bar, [](gpointer data) {
         auto* bar = static_cast<FindBar*>(data);
         g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(bar->view.get()),
                                              bar);
+        if (bar->marking) g_cancellable_cancel(bar->marking.get());
         delete bar;
     });
     gtk_overlay_add_overlay(overlay, bar->bar);

@@ -9,6 +9,7 @@
 #include "shell/gtk/app_icon.hpp"
 #include "shell/gtk/browser_keys.hpp"
 #include "shell/gtk/chooser_storage.hpp"
+#include "shell/gtk/dark_look.hpp"
 #include "shell/gtk/downloads.hpp"
 #include "shell/gtk/local_scheme.hpp"
 #include "shell/gtk/menu_bar.hpp"
@@ -47,6 +48,7 @@ Result<std::unique_ptr<RunnableApp>> GtkShellApp::create(const Configuration& co
     if (!gtk_init_check()) return Error{"não foi possível abrir a tela"};
     take_launch_token();
     install_app_icon(configuration.app_id);
+    use_dark_look(kRoleKey);
     return std::unique_ptr<RunnableApp>(new GtkShellApp(configuration, builder));
 }
 

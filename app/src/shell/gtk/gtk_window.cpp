@@ -7,6 +7,8 @@
 #include "shell/gtk/busy_keys.hpp"
 #include "shell/gtk/close_guard.hpp"
 #include "shell/gtk/crash_recovery.hpp"
+#include "shell/gtk/dark_look.hpp"
+#include "shell/gtk/full_screen.hpp"
 #include "shell/gtk/gtk_app.hpp"
 #include "shell/gtk/hang_watch.hpp"
 #include "shell/gtk/leave_guard.hpp"
@@ -22,6 +24,7 @@
 #include "shell/gtk/screen_fit.hpp"
 #include "shell/gtk/script_dialogs.hpp"
 #include "shell/gtk/window_activation.hpp"
+#include "shell/gtk/window_memory.hpp"
 #include "shell/gtk/zoom.hpp"
 
 namespace zev::shell::gtk {
@@ -58,18 +61,24 @@ GtkShellWindow::~GtkShellWindow() {
 void GtkShellWindow::attach(WebKitWebView* view) {
     view_ = GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
     window_ = GTK_WINDOW(gtk_application_window_new(app_.gtk_application()));
+    gtk_widget_add_css_class(GTK_WIDGET(window_), "zev-window");
+    paint_dark_until_first_paint(view_.get());
     gtk_window_set_title(window_, description_.title.c_str());
     gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), app_.has_menubar());
+    hide_menu_bar_in_full_screen(GTK_APPLICATION_WINDOW(window_), app_.has_menubar());
     if (app_.has_menubar()) {
         add_window_actions(GTK_APPLICATION_WINDOW(window_), &app_.configuration());
         add_shortcuts(GTK_WIDGET(window_), app_.shortcuts());
         keep_keyboard_off_menu_bar(window_, GTK_WIDGET(view_.get()));
     }
+    // Where the operator left the last window of this label wins over the default size.
+    place_ = remembered_place(app_.configuration().app_id, description_.label);
+    if (place_) restore_size_and_state(window_, *place_);
     // The view sits in an overlay, where the window's notices and bars go over the page.
     overlay_ = GTK_OVERLAY(gtk_overlay_new());
     gtk_overlay_set_child(overlay_, GTK_WIDGET(view_.get()));
     gtk_window_set_child(window_, GTK_WIDGET(overlay_));
-    if (description_.inner_size) {
+    if (description_.inner_size && !place_) {
         inner_size_ = {logical(description_.inner_size->width),
                        logical(description_.inner_size->height)};
         gtk_widget_set_size_request(GTK_WIDGET(view_.get()), inner_size_.width, inner_size_.height);
@@ -109,6 +118,7 @@ void GtkShellWindow::connect_signals() {
         g_signal_connect(window_, "notify::default-width", G_CALLBACK(on_default_size), this);
         g_signal_connect(window_, "notify::default-height", G_CALLBACK(on_default_size), this);
     }
+    g_signal_connect(window_, "close-request", G_CALLBACK(on_close_request), this);
     g_signal_connect(window_, "map", G_CALLBACK(on_map), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
 }
@@ -123,7 +133,15 @@ void GtkShellWindow::disconnect_signals() {
 }
 
 void GtkShellWindow::close() {
-    if (window_) gtk_window_destroy(window_);  // on_destroy does the rest
+    if (!window_) return;
+    remember_place(app_.configuration().app_id, description_.label, window_);
+    gtk_window_destroy(window_);  // on_destroy does the rest
+}
+
+gboolean GtkShellWindow::on_close_request(GtkWindow* window, gpointer data) {
+    auto* self = static_cast<GtkShellWindow*>(data);
+    remember_place(self->app_.configuration().app_id, self->description_.label, window);
+    return FALSE;
 }
 
 bool GtkShellWindow::navigate(std::string_view url) {
@@ -250,6 +268,7 @@ void GtkShellWindow::on_requested_geometry(WebKitWindowProperties* properties, G
 
 void GtkShellWindow::on_ready_to_show(WebKitWebView*, gpointer data) {
     auto* self = static_cast<GtkShellWindow*>(data);
+    if (self->place_) return;  // the operator's place wins over the page's request
     // A driven (automation) engine has resized the window to the page's requested size by now.
     self->restore_inner_size();
     if (self->requested_position_) move_window(self->window_, *self->requested_position_);
@@ -262,6 +281,10 @@ void GtkShellWindow::on_default_size(GObject*, GParamSpec*, gpointer data) {
 }
 
 void GtkShellWindow::restore_inner_size() {
+    if (place_) {  // what the engine did to the size gives way to the operator's size
+        gtk_window_set_default_size(window_, place_->width, place_->height);
+        return;
+    }
     GtkWidget* window = GTK_WIDGET(window_);
     GtkWidget* view = GTK_WIDGET(view_.get());
     if (!description_.inner_size || !gtk_widget_get_width(view)) return;  // the request holds
@@ -272,7 +295,7 @@ void GtkShellWindow::restore_inner_size() {
 }
 
 void GtkShellWindow::fit_into_frame() {
-    if (!view_ || !description_.inner_size) return;
+    if (!view_ || !description_.inner_size || place_) return;  // the operator sized it
     GtkWidget* view = GTK_WIDGET(view_.get());
     const PixelSize fitting = fit_inner_size(window_, view, inner_size_);
     const bool shrunk = fitting.width < inner_size_.width || fitting.height < inner_size_.height;
@@ -294,7 +317,10 @@ void GtkShellWindow::fit_into_frame() {
 
 void GtkShellWindow::on_map(GtkWidget*, gpointer data) {
     auto* self = static_cast<GtkShellWindow*>(data);
-    if (self->description_.position) move_window(self->window_, *self->description_.position);
+    if (self->place_ && self->place_->position)
+        place_window(self->window_, *self->place_);
+    else if (self->description_.position)
+        move_window(self->window_, *self->description_.position);
     g_idle_add_full(
         G_PRIORITY_DEFAULT_IDLE,
         [](gpointer weak_data) -> gboolean {

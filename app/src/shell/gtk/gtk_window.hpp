@@ -5,7 +5,9 @@
 #include <webkit/webkit.h>
 
 #include <memory>
+#include <optional>
 
+#include "core/window_places.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/screen_fit.hpp"
 #include "shell/shell.hpp"
@@ -69,13 +71,15 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
                                       gpointer self);
     static void on_ready_to_show(WebKitWebView* view, gpointer self);
     static void on_default_size(GObject* window, GParamSpec*, gpointer self);
+    static gboolean on_close_request(GtkWindow* window, gpointer self);
     static void on_map(GtkWidget* widget, gpointer self);
     static void on_destroy(GtkWidget* widget, gpointer self);
 
     GtkShellApp& app_;
     WindowDescription description_;
     GtkWindow* window_ = nullptr;
-    GtkOverlay* overlay_ = nullptr;  // owned by the window
+    GtkOverlay* overlay_ = nullptr;     // owned by the window
+    std::optional<WindowPlace> place_;  // where the operator left the last window of the label
     // Held so that it outlives the GTK window's teardown, where its handlers are disconnected.
     GObjectPtr<WebKitWebView> view_;
     // The inner size, as far as the work area leaves room for it.

@@ -2,6 +2,8 @@
 
 #include "shell/gtk/edit_items.hpp"
 
+#include "core/browser_texts.hpp"
+
 namespace zev::shell::gtk {
 
 namespace {
@@ -67,7 +69,8 @@ void show_about(GSimpleAction*, GVariant*, gpointer data) {
     const std::string title = "About " + configuration->product_name;
     gtk_show_about_dialog(GTK_WINDOW(data), "program-name", configuration->product_name.c_str(),
                           "version", configuration->version.c_str(), "title", title.c_str(),
-                          nullptr);
+                          "logo-icon-name", configuration->app_id.c_str(), "comments",
+                          std::string(kAboutText).c_str(), nullptr);
 }
 
 constexpr GActionEntry kWindowActions[] = {

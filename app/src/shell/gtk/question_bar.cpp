@@ -22,11 +22,27 @@ Question* question_of(GtkWidget* bar) {
 
 void answer(GtkWidget* bar, bool allow) {
     Question* question = question_of(bar);
-    if (!question || g_get_monotonic_time() - question->shown_at < kDeafMicroseconds) return;
+    GtkWidget* stack = gtk_widget_get_parent(bar);
+    if (!question || !stack || g_get_monotonic_time() - question->shown_at < kDeafMicroseconds)
+        return;
     QuestionAnswer on_answer = std::move(question->on_answer);
-    if (GtkWidget* stack = gtk_widget_get_parent(bar))
-        gtk_box_remove(GTK_BOX(stack), bar);  // frees the question
+    // A question answered from the keyboard gives the keyboard back to the page.
+    GtkRoot* root = gtk_widget_get_root(bar);
+    GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+    const bool had_focus = focus && gtk_widget_is_ancestor(focus, bar);
+    GtkWidget* overlay = gtk_widget_get_parent(stack);
+    gtk_box_remove(GTK_BOX(stack), bar);  // frees the question
+    if (had_focus && overlay && GTK_IS_OVERLAY(overlay))
+        if (GtkWidget* page = gtk_overlay_get_child(GTK_OVERLAY(overlay)))
+            gtk_widget_grab_focus(page);
     if (on_answer) on_answer(allow);
+}
+
+// Esc in the question blocks, as "Bloquear" does.
+gboolean on_key(GtkEventControllerKey*, guint key, guint, GdkModifierType, gpointer bar) {
+    if (key != GDK_KEY_Escape) return FALSE;
+    answer(GTK_WIDGET(bar), false);
+    return TRUE;
 }
 
 GtkWidget* answer_button(std::string_view text, GtkWidget* bar, bool allow) {
@@ -45,6 +61,7 @@ GtkWidget* answer_button(std::string_view text, GtkWidget* bar, bool allow) {
 GtkWidget* ask_question(GtkOverlay* overlay, const std::string& text, QuestionAnswer on_answer) {
     GtkWidget* bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     gtk_widget_add_css_class(bar, "osd");
+    gtk_widget_add_css_class(bar, "zev-box");
     gtk_widget_add_css_class(bar, "zev-question");
     GtkWidget* label = gtk_label_new(text.c_str());  // plain text
     gtk_widget_set_margin_start(label, 12);
@@ -52,6 +69,9 @@ GtkWidget* ask_question(GtkOverlay* overlay, const std::string& text, QuestionAn
     gtk_box_append(GTK_BOX(bar), label);
     gtk_box_append(GTK_BOX(bar), answer_button(kAllowText, bar, true));
     gtk_box_append(GTK_BOX(bar), answer_button(kDenyText, bar, false));
+    GtkEventController* keys = gtk_event_controller_key_new();
+    g_signal_connect(keys, "key-pressed", G_CALLBACK(on_key), bar);
+    gtk_widget_add_controller(bar, keys);
     auto* question = new Question{std::move(on_answer), GTK_LABEL(label), g_get_monotonic_time()};
     g_object_set_data_full(G_OBJECT(bar), "zev-question", question,
                            [](gpointer q) { delete static_cast<Question*>(q); });

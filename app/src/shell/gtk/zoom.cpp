@@ -2,9 +2,11 @@
 
 #include <map>
 #include <optional>
+#include <set>
 
 #include "core/small_file.hpp"
 #include "core/zoom_levels.hpp"
+#include "shell/gtk/zoom_indicator.hpp"
 
 namespace zev::shell::gtk {
 
@@ -59,6 +61,12 @@ std::optional<std::string> origin_of(WebKitWebView* view) {
     return std::string(text);
 }
 
+// Every view with zoom, so that a change reaches every window of the same server at once.
+std::set<WebKitWebView*>& views() {
+    static std::set<WebKitWebView*> all;
+    return all;
+}
+
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer file) {
     if (event != WEBKIT_LOAD_COMMITTED) return;
     const auto origin = origin_of(view);
@@ -72,6 +80,10 @@ void install_zoom(WebKitWebView* view, const std::string& app_id) {
     ZoomFile* file = &zoom_file(app_id);
     g_object_set_data(G_OBJECT(view), kFileKey, file);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), file);
+    views().insert(view);
+    g_object_weak_ref(
+        G_OBJECT(view), [](gpointer, GObject* gone) { views().erase(WEBKIT_WEB_VIEW(gone)); },
+        nullptr);
 }
 
 void change_zoom(WebKitWebView* view, int direction) {
@@ -79,7 +91,13 @@ void change_zoom(WebKitWebView* view, int direction) {
     const double level = direction == 0 ? 1.0 : zoom_step(current, direction);
     webkit_web_view_set_zoom_level(view, level);
     auto* file = static_cast<ZoomFile*>(g_object_get_data(G_OBJECT(view), kFileKey));
-    if (const auto origin = origin_of(view); file && origin) file->remember(*origin, level);
+    if (const auto origin = origin_of(view); file && origin) {
+        file->remember(*origin, level);
+        for (WebKitWebView* other : views())
+            if (other != view && origin_of(other) == origin)
+                webkit_web_view_set_zoom_level(other, level);
+    }
+    show_zoom_indicator(view, [](WebKitWebView* shown) { change_zoom(shown, 0); });
 }
 
 }  // namespace zev::shell::gtk

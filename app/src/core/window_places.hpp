@@ -1,0 +1,50 @@
+// Where the operator left each window, by window label: its size, its position (where the
+// platform lets the app place windows) and whether it was maximised or in full screen. Kept
+// as text, one line per label: "<label> <width> <height> <x> <y> <state>", with "-" for an
+// unknown position and the state a combination of "m" (maximised) and "f" (full screen), or "-".
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zev {
+
+struct PlacePoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const PlacePoint&) const = default;
+};
+
+struct WindowPlace {
+    int width = 0;  // the window's size, in logical pixels
+    int height = 0;
+    std::optional<PlacePoint> position;  // top-left corner of the window's frame
+    bool maximized = false;
+    bool fullscreen = false;
+    bool operator==(const WindowPlace&) const = default;
+};
+
+// Label -> place.
+using WindowPlaces = std::map<std::string, WindowPlace>;
+
+// Lines that do not read as a place are left out.
+WindowPlaces parse_window_places(std::string_view text);
+std::string format_window_places(const WindowPlaces& places);
+
+// A monitor's area, in logical pixels.
+struct MonitorArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The place to give a window when it is created again on these monitors: the size shrunk to
+// the largest monitor, and the position dropped (the platform's default placement then) unless
+// enough of the window's top edge lies on one monitor for the operator to grab it.
+WindowPlace place_on_monitors(WindowPlace place, const std::vector<MonitorArea>& monitors);
+
+}  // namespace zev
