@@ -84,9 +84,13 @@ void GtkShellWindow::attach(WebKitWebView* view) {
         gtk_widget_set_size_request(GTK_WIDGET(view_.get()), inner_size_.width, inner_size_.height);
         inner_size_ = fit_inner_size(window_, GTK_WIDGET(view_.get()), inner_size_);
         gtk_widget_set_size_request(GTK_WIDGET(view_.get()), inner_size_.width, inner_size_.height);
-        // The window manager's frame is known only once it has framed the window.
-        on_frame_changed(window_, [weak = weak_from_this()] {
-            if (auto window = weak.lock()) window->fit_into_frame();
+        // The window manager's frame is known only once it has framed the window. Later changes
+        // of the frame (full screen and back) are the manager's, with sizes of its own.
+        on_frame_changed(window_, [weak = weak_from_this(), framed = false]() mutable {
+            auto window = weak.lock();
+            if (!window || framed) return;
+            framed = true;
+            window->fit_into_frame();
         });
     }
     install_browser_keys(window_, view_.get());
@@ -296,6 +300,12 @@ void GtkShellWindow::restore_inner_size() {
 
 void GtkShellWindow::fit_into_frame() {
     if (!view_ || !description_.inner_size || place_) return;  // the operator sized it
+    // Full screen and maximised, the window manager decides the size.
+    if (GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_));
+        surface && GDK_IS_TOPLEVEL(surface) &&
+        (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) &
+         (GDK_TOPLEVEL_STATE_FULLSCREEN | GDK_TOPLEVEL_STATE_MAXIMIZED)))
+        return;
     GtkWidget* view = GTK_WIDGET(view_.get());
     const PixelSize fitting = fit_inner_size(window_, view, inner_size_);
     const bool shrunk = fitting.width < inner_size_.width || fitting.height < inner_size_.height;

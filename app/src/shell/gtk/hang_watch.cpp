@@ -87,6 +87,7 @@ void show_notice(HangWatch& watch) {
     if (!parent || !GTK_IS_OVERLAY(parent)) return;
     GtkWidget* bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     gtk_widget_add_css_class(bar, "osd");
+    gtk_widget_add_css_class(bar, "zev-box");
     gtk_widget_add_css_class(bar, "zev-not-responding");
     GtkWidget* label = gtk_label_new(std::string(kNotRespondingText).c_str());
     gtk_widget_set_margin_start(label, 12);

@@ -23,8 +23,7 @@ Question* question_of(GtkWidget* bar) {
 void answer(GtkWidget* bar, bool allow) {
     Question* question = question_of(bar);
     GtkWidget* stack = gtk_widget_get_parent(bar);
-    if (!question || !stack || g_get_monotonic_time() - question->shown_at < kDeafMicroseconds)
-        return;
+    if (!question || !stack) return;
     QuestionAnswer on_answer = std::move(question->on_answer);
     // A question answered from the keyboard gives the keyboard back to the page.
     GtkRoot* root = gtk_widget_get_root(bar);
@@ -36,6 +35,16 @@ void answer(GtkWidget* bar, bool allow) {
         if (GtkWidget* page = gtk_overlay_get_child(GTK_OVERLAY(overlay)))
             gtk_widget_grab_focus(page);
     if (on_answer) on_answer(allow);
+}
+
+// The pointer's presses on a question that has just appeared are dropped: a click meant for the
+// page (the second of a double click) does not answer it. Keys go through at once.
+gboolean on_pointer(GtkEventControllerLegacy* controller, GdkEvent* event, gpointer) {
+    const GdkEventType type = gdk_event_get_event_type(event);
+    if (type != GDK_BUTTON_PRESS && type != GDK_BUTTON_RELEASE) return FALSE;
+    GtkWidget* bar = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(controller));
+    Question* question = question_of(bar);
+    return question && g_get_monotonic_time() - question->shown_at < kDeafMicroseconds;
 }
 
 // Esc in the question blocks, as "Bloquear" does.
@@ -72,6 +81,10 @@ GtkWidget* ask_question(GtkOverlay* overlay, const std::string& text, QuestionAn
     GtkEventController* keys = gtk_event_controller_key_new();
     g_signal_connect(keys, "key-pressed", G_CALLBACK(on_key), bar);
     gtk_widget_add_controller(bar, keys);
+    GtkEventController* pointer = gtk_event_controller_legacy_new();
+    gtk_event_controller_set_propagation_phase(pointer, GTK_PHASE_CAPTURE);
+    g_signal_connect(pointer, "event", G_CALLBACK(on_pointer), nullptr);
+    gtk_widget_add_controller(bar, pointer);
     auto* question = new Question{std::move(on_answer), GTK_LABEL(label), g_get_monotonic_time()};
     g_object_set_data_full(G_OBJECT(bar), "zev-question", question,
                            [](gpointer q) { delete static_cast<Question*>(q); });

@@ -1,6 +1,7 @@
 // A question of the window's own over a page ("O servidor … quer …"), answered with
-// "Permitir" or "Bloquear". The buttons take no click for the first half second after the
-// question appears, so that a click meant for the page (a double click, say) cannot answer it.
+// "Permitir" or "Bloquear" (Esc blocks). The buttons take no click for the first half second
+// after the question appears, so that a click meant for the page (a double click, say) cannot
+// answer it; the keyboard answers at once.
 #pragma once
 
 #include <gtk/gtk.h>

@@ -223,9 +223,10 @@ void show_dialog(GtkOverlay* overlay, WebKitWebView* view, WebKitScriptDialog* d
     });
     GtkWidget* card = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
     gtk_widget_add_css_class(card, "osd");
+    gtk_widget_add_css_class(card, "zev-box");
     gtk_widget_set_halign(card, GTK_ALIGN_CENTER);
-    gtk_widget_set_valign(card, GTK_ALIGN_START);
-    gtk_widget_set_margin_top(card, 80);
+    gtk_widget_set_valign(card, GTK_ALIGN_CENTER);
+    gtk_widget_set_vexpand(card, TRUE);
     gtk_widget_set_size_request(card, 420, -1);
     GtkWidget* inner = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
     gtk_widget_set_margin_top(inner, 18);
