@@ -229,7 +229,8 @@ def test_windows_never_open_larger_than_the_work_area(desk, servers):
     opens_on_enter(desk, server)
     popup = desk.window(app, "Janela do servidor")
     for wid in (main, popup):
-        wait_until(lambda: fits(desk, wid), 10, what="the window to fit the work area")
+        wait_until(lambda: fits(desk, wid), 10,
+                   what=f"window {desk.screen.name(wid)!r} to fit the work area")
     _, _, aw, ah = desk.screen.work_area()
     if (aw, ah) == desk.display.size == (1920, 1200):  # room enough: the sizes asked for
         bar = desk.screen.geometry(main)[3] - INNER_HEIGHT
