@@ -6,6 +6,7 @@
 
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/placement.hpp"
+#include "shell/gtk/profile_file.hpp"
 
 // Last: Xlib's macros clash with the names of the headers above.
 #ifdef GDK_WINDOWING_X11
@@ -18,12 +19,8 @@ namespace {
 
 class PlacesFile {
   public:
-    explicit PlacesFile(std::string path) : path_(std::move(path)) {
-        g_autofree char* text = nullptr;
-        gsize length = 0;
-        if (g_file_get_contents(path_.c_str(), &text, &length, nullptr))
-            places_ = parse_window_places(std::string_view(text, length));
-    }
+    explicit PlacesFile(const std::string& app_id)
+        : file_(app_id, "windows"), places_(parse_window_places(file_.read())) {}
 
     std::optional<WindowPlace> place(const std::string& label) const {
         const auto found = places_.find(label);
@@ -34,24 +31,18 @@ class PlacesFile {
     void remember(const std::string& label, const WindowPlace& place) {
         if (places_[label] == place) return;
         places_[label] = place;
-        const std::string text = format_window_places(places_);
-        g_autofree char* folder = g_path_get_dirname(path_.c_str());
-        g_mkdir_with_parents(folder, 0700);
-        g_file_set_contents(path_.c_str(), text.c_str(), static_cast<gssize>(text.size()),
-                            nullptr);  // written whole or not at all
+        file_.write(format_window_places(places_));
     }
 
   private:
-    std::string path_;
+    ProfileFile file_;
     WindowPlaces places_;
 };
 
 // One file per profile, shared by every window of the process.
 PlacesFile& places_file(const std::string& app_id) {
     static std::map<std::string, PlacesFile> files;
-    g_autofree char* path =
-        g_build_filename(g_get_user_data_dir(), app_id.c_str(), "windows", nullptr);
-    return files.try_emplace(path, path).first->second;
+    return files.try_emplace(app_id, app_id).first->second;
 }
 
 std::vector<MonitorArea> monitor_areas() {

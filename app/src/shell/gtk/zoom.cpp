@@ -4,8 +4,8 @@
 #include <optional>
 #include <set>
 
-#include "core/small_file.hpp"
 #include "core/zoom_levels.hpp"
+#include "shell/gtk/profile_file.hpp"
 #include "shell/gtk/zoom_indicator.hpp"
 
 namespace zev::shell::gtk {
@@ -13,16 +13,11 @@ namespace zev::shell::gtk {
 namespace {
 
 constexpr const char* kFileKey = "zev-zoom-file";
-// A few hundred servers' lines; anything larger is not a file of ours.
-constexpr std::size_t kMaxFileBytes = 64 * 1024;
 
 class ZoomFile {
   public:
-    // Whatever is not a small regular file is ignored, and replaced on the next change.
-    explicit ZoomFile(std::string path) : path_(std::move(path)) {
-        if (const auto text = read_small_file(path_, kMaxFileBytes))
-            levels_ = parse_zoom_levels(*text);
-    }
+    explicit ZoomFile(const std::string& app_id)
+        : file_(app_id, "zoom"), levels_(parse_zoom_levels(file_.read())) {}
 
     double level(const std::string& origin) const {
         const auto found = levels_.find(origin);
@@ -31,24 +26,18 @@ class ZoomFile {
 
     void remember(const std::string& origin, double level) {
         levels_[origin] = level;
-        const std::string text = format_zoom_levels(levels_);
-        g_autofree char* folder = g_path_get_dirname(path_.c_str());
-        g_mkdir_with_parents(folder, 0700);
-        g_file_set_contents(path_.c_str(), text.c_str(), static_cast<gssize>(text.size()),
-                            nullptr);  // written whole or not at all
+        file_.write(format_zoom_levels(levels_));
     }
 
   private:
-    std::string path_;
+    ProfileFile file_;
     ZoomLevels levels_;
 };
 
 // One file per profile, shared by every view of the process.
 ZoomFile& zoom_file(const std::string& app_id) {
     static std::map<std::string, ZoomFile> files;
-    g_autofree char* path =
-        g_build_filename(g_get_user_data_dir(), app_id.c_str(), "zoom", nullptr);
-    return files.try_emplace(path, path).first->second;
+    return files.try_emplace(app_id, app_id).first->second;
 }
 
 std::optional<std::string> origin_of(WebKitWebView* view) {
