@@ -153,7 +153,8 @@ def notice_shown(screen, wid):
 def test_the_window_shows_a_notice_while_and_after_it_downloads(page, site, sandbox, screen):
     page.go(site.url("/"))
     (wid,) = wait_until(lambda: screen.windows_named("downloads"), 10, what="the window")
-    assert not notice_shown(screen, wid)
+    # The window is dark until the page's first paint, which may come late on a loaded machine.
+    wait_until(lambda: not notice_shown(screen, wid), 10, what="the page without a notice")
     start_download(page, "/parado.csv", "parado.csv")
     wait_until(lambda: notice_shown(screen, wid), 10, what="the download notice")
     screenshot(screen.display_name, wid, screenshots_folder() / "download-baixando.png")
