@@ -16,7 +16,7 @@
 
 #include "core/embedded_files.hpp"
 #include "produto_stub.hpp"
-#include "shell/gtk/render_policy.hpp"
+#include "shell/gtk/engine/render_policy.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "shell/gtk/render_policy.hpp"
+#include "shell/gtk/engine/render_policy.hpp"
 
 namespace {
 

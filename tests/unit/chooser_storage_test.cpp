@@ -1,6 +1,6 @@
 // The copy of the chooser's local storage, on profile folders laid out as the engine lays
 // them out, with databases of the engine's own schema.
-#include "shell/gtk/chooser_storage.hpp"
+#include "shell/gtk/engine/chooser_storage.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

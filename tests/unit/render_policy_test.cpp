@@ -1,6 +1,6 @@
 // The renderers chosen before GTK starts: software paths without a GPU, hardware with one, and
 // the user's own variables always kept.
-#include "shell/gtk/render_policy.hpp"
+#include "shell/gtk/engine/render_policy.hpp"
 
 #include <gtest/gtest.h>
 

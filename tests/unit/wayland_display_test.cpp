@@ -1,4 +1,4 @@
-#include "shell/gtk/wayland_display.hpp"
+#include "shell/gtk/app/wayland_display.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,141 @@
+#include "shell/gtk/page/hang_watch.hpp"
+
+#include <gtk/gtk.h>
+
+#include "core/browser_texts.hpp"
+#include "shell/gtk/boxes/overlay_stack.hpp"
+#include "shell/gtk/engine/gobject_ptr.hpp"
+#include "shell/gtk/page/leave_guard.hpp"
+#include "shell/gtk/page/script_dialogs.hpp"
+
+namespace zev::shell::gtk {
+
+namespace {
+
+constexpr guint kPingSeconds = 2;
+constexpr gint64 kStuckMicroseconds = 10'000'000;
+constexpr const char* kWatchKey = "zev-hang-watch";
+constexpr const char* kWorld = "zev-ping";
+
+struct HangWatch {
+    explicit HangWatch(WebKitWebView* v) : view(v) {}
+    WebKitWebView* view;  // owns the watch
+    guint timer = 0;
+    gint64 asked_at = 0;          // the question out, 0 when answered
+    gint64 patient_until = 0;     // after "Esperar"
+    GtkWidget* notice = nullptr;  // weak
+
+    ~HangWatch() {
+        if (timer) g_source_remove(timer);
+        if (notice)
+            g_object_remove_weak_pointer(G_OBJECT(notice), reinterpret_cast<gpointer*>(&notice));
+    }
+};
+
+HangWatch* watch_of(WebKitWebView* view) {
+    return static_cast<HangWatch*>(g_object_get_data(G_OBJECT(view), kWatchKey));
+}
+
+void remove_notice(HangWatch& watch) {
+    if (!watch.notice) return;
+    if (GtkWidget* stack = gtk_widget_get_parent(watch.notice))
+        gtk_box_remove(GTK_BOX(stack), watch.notice);
+}
+
+void on_answer(GObject* view, GAsyncResult* result, gpointer) {
+    g_autoptr(GError) error = nullptr;
+    // An error is an answer too: the page has gone, or has another document by now.
+    g_autoptr(JSCValue) value =
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    if (HangWatch* watch = watch_of(WEBKIT_WEB_VIEW(view))) {
+        watch->asked_at = 0;
+        remove_notice(*watch);
+    }
+}
+
+void ask(HangWatch& watch) {
+    watch.asked_at = g_get_monotonic_time();
+    // The callback holds the view until the answer comes, whatever happens to the window.
+    webkit_web_view_evaluate_javascript(watch.view, "0", 1, kWorld, nullptr, nullptr, on_answer,
+                                        nullptr);
+}
+
+void reload_now(GtkButton*, gpointer data) {
+    auto* view = static_cast<WebKitWebView*>(data);
+    if (HangWatch* watch = watch_of(view)) remove_notice(*watch);
+    webkit_web_view_terminate_web_process(view);
+    webkit_web_view_reload(view);
+}
+
+void wait_more(GtkButton*, gpointer data) {
+    auto* view = static_cast<WebKitWebView*>(data);
+    if (HangWatch* watch = watch_of(view)) {
+        watch->patient_until = g_get_monotonic_time() + kStuckMicroseconds;
+        remove_notice(*watch);
+    }
+}
+
+GtkWidget* notice_button(std::string_view text, GCallback on_click, WebKitWebView* view) {
+    GtkWidget* button = gtk_button_new_with_label(std::string(text).c_str());
+    gtk_widget_set_size_request(button, 110, -1);
+    g_signal_connect_object(button, "clicked", on_click, view, GConnectFlags{});
+    return button;
+}
+
+void show_notice(HangWatch& watch) {
+    GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(watch.view));
+    if (!parent || !GTK_IS_OVERLAY(parent)) return;
+    GtkWidget* bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    gtk_widget_add_css_class(bar, "osd");
+    gtk_widget_add_css_class(bar, "zev-box");
+    gtk_widget_add_css_class(bar, "zev-not-responding");
+    GtkWidget* label = gtk_label_new(std::string(kNotRespondingText).c_str());
+    gtk_widget_set_margin_start(label, 12);
+    gtk_widget_set_margin_end(label, 12);
+    gtk_box_append(GTK_BOX(bar), label);
+    gtk_box_append(GTK_BOX(bar), notice_button(kWaitText, G_CALLBACK(wait_more), watch.view));
+    gtk_box_append(GTK_BOX(bar), notice_button(kReloadText, G_CALLBACK(reload_now), watch.view));
+    gtk_box_append(GTK_BOX(overlay_stack(GTK_OVERLAY(parent), "zev-not-responding",
+                                         {GTK_ALIGN_CENTER, GTK_ALIGN_START, 8})),
+                   bar);
+    watch.notice = bar;
+    g_object_add_weak_pointer(G_OBJECT(bar), reinterpret_cast<gpointer*>(&watch.notice));
+}
+
+gboolean on_tick(gpointer data) {
+    auto& watch = *static_cast<HangWatch*>(data);
+    const gint64 now = g_get_monotonic_time();
+    // A page that waits for the operator, or that the operator is leaving, is not stuck.
+    if (shows_script_dialog(watch.view) || is_leaving(watch.view)) {
+        watch.asked_at = 0;
+        return G_SOURCE_CONTINUE;
+    }
+    if (!watch.asked_at) {
+        ask(watch);
+    } else if (now - watch.asked_at >= kStuckMicroseconds && now >= watch.patient_until &&
+               !watch.notice) {
+        show_notice(watch);
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+void watch_for_hangs(WebKitWebView* view) {
+    auto* watch = new HangWatch(view);
+    g_object_set_data_full(G_OBJECT(view), kWatchKey, watch,
+                           [](gpointer w) { delete static_cast<HangWatch*>(w); });
+    watch->timer = g_timeout_add_seconds(kPingSeconds, on_tick, watch);
+}
+
+bool page_is_busy(WebKitWebView* view, gint64 microseconds) {
+    HangWatch* watch = watch_of(view);
+    if (!watch || shows_script_dialog(view)) return false;
+    if (!watch->asked_at) {
+        ask(*watch);
+        return false;
+    }
+    return g_get_monotonic_time() - watch->asked_at >= microseconds;
+}
+
+}  // namespace zev::shell::gtk

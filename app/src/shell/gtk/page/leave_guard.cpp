@@ -1,0 +1,127 @@
+#include "shell/gtk/page/leave_guard.hpp"
+
+#include "shell/gtk/page/script_dialogs.hpp"
+
+namespace zev::shell::gtk {
+
+namespace {
+
+// Long enough for a page that is merely busy for a moment, short enough that the operator's
+// request acts within two seconds.
+constexpr guint kAnswerMilliseconds = 1500;
+constexpr const char* kKey = "zev-leaving";
+constexpr const char* kWorld = "zev-leave";
+constexpr const char* kStayedKey = "zev-stayed";
+// After the operator chose to stay, the engine may still report that the page may close: it
+// gives the page's own answer only a moment before it decides so by itself.
+constexpr gint64 kStayMicroseconds = 2'000'000;
+
+struct Leaving {
+    std::function<void()> then;
+    guint timer = 0;
+    unsigned id = 0;
+    // The page answered a question sent just before the request to leave. The engine closes a
+    // page that does not answer that request at once as if it had agreed, so without this
+    // answer its agreement means nothing.
+    bool answered = false;
+    // The engine said the page may be left; waits for the answer above to count.
+    bool agreed = false;
+
+    ~Leaving() {
+        if (timer) g_source_remove(timer);
+    }
+};
+
+Leaving* leaving_of(WebKitWebView* view) {
+    return static_cast<Leaving*>(g_object_get_data(G_OBJECT(view), kKey));
+}
+
+// Takes the waiting request off the view and gives its action.
+std::function<void()> take(WebKitWebView* view) {
+    Leaving* leaving = leaving_of(view);
+    if (!leaving) return {};
+    std::function<void()> then = std::move(leaving->then);
+    g_object_set_data(G_OBJECT(view), kKey, nullptr);  // frees it, and stops its timer
+    return then;
+}
+
+// Ends the page's web process (the window shows no notice of a crash for that) and goes on.
+void end_page_and_go_on(WebKitWebView* view) {
+    std::function<void()> then = take(view);
+    webkit_web_view_terminate_web_process(view);
+    if (then) then();
+}
+
+gboolean on_no_answer(gpointer data) {
+    auto* view = static_cast<WebKitWebView*>(data);
+    if (Leaving* leaving = leaving_of(view)) leaving->timer = 0;
+    end_page_and_go_on(view);
+    return G_SOURCE_REMOVE;
+}
+
+void on_answer(GObject* view, GAsyncResult* result, gpointer id) {
+    g_autoptr(JSCValue) value =
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+    Leaving* leaving = leaving_of(WEBKIT_WEB_VIEW(view));
+    if (!leaving || leaving->id != GPOINTER_TO_UINT(id)) return;
+    leaving->answered = true;
+    if (!leaving->agreed) return;
+    std::function<void()> then = take(WEBKIT_WEB_VIEW(view));
+    if (then) then();
+}
+
+}  // namespace
+
+void leave_page(WebKitWebView* view, std::function<void()> then) {
+    if (Leaving* waiting = leaving_of(view)) {
+        waiting->then = std::move(then);
+        return;
+    }
+    // A dialog of the page that waits for the operator would keep it from answering.
+    dismiss_script_dialogs(view);
+    static unsigned last_id = 0;
+    auto* leaving = new Leaving{std::move(then)};
+    leaving->id = ++last_id;
+    g_object_set_data_full(G_OBJECT(view), kKey, leaving,
+                           [](gpointer l) { delete static_cast<Leaving*>(l); });
+    leaving->timer = g_timeout_add(kAnswerMilliseconds, on_no_answer, view);
+    webkit_web_view_evaluate_javascript(view, "0", 1, kWorld, nullptr, nullptr, on_answer,
+                                        GUINT_TO_POINTER(leaving->id));
+    webkit_web_view_try_close(view);
+}
+
+bool finish_leaving(WebKitWebView* view) {
+    Leaving* leaving = leaving_of(view);
+    if (!leaving) {
+        const auto stayed = GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(view), kStayedKey));
+        return stayed && g_get_monotonic_time() - static_cast<gint64>(stayed) < kStayMicroseconds;
+    }
+    // Both answers arrive together, in either order.
+    if (!leaving->answered) {
+        leaving->agreed = true;
+        return true;
+    }
+    std::function<void()> then = take(view);
+    if (then) then();
+    return true;
+}
+
+void page_is_asking(WebKitWebView* view) {
+    Leaving* leaving = leaving_of(view);
+    if (leaving && leaving->timer) {
+        g_source_remove(leaving->timer);
+        leaving->timer = 0;
+    }
+}
+
+void stay_on_page(WebKitWebView* view) {
+    if (!take(view)) return;
+    g_object_set_data(G_OBJECT(view), kStayedKey,
+                      GSIZE_TO_POINTER(static_cast<gsize>(g_get_monotonic_time())));
+}
+
+bool is_leaving(WebKitWebView* view) {
+    return leaving_of(view) != nullptr;
+}
+
+}  // namespace zev::shell::gtk
