@@ -274,8 +274,9 @@ TEST(EmbeddedTable, HoldsThePagesAndTheThreeLogos) {
     std::set<std::string> keys;
     for (const auto& file : zev::embedded_table())
         keys.emplace(file.path);
-    EXPECT_EQ(keys, (std::set<std::string>{"/aviso.html", "/index.html", "/marcas/logo-gc.png",
-                                           "/marcas/logo-ingest.png", "/marcas/logo-playout.png"}));
+    EXPECT_EQ(keys, (std::set<std::string>{"/aviso.html", "/escolha.js", "/index.html",
+                                           "/marcas/logo-gc.png", "/marcas/logo-ingest.png",
+                                           "/marcas/logo-playout.png"}));
 }
 
 TEST(EmbeddedTable, MatchesTheFilesOfInicio) {
@@ -314,9 +315,14 @@ TEST(EmbeddedTable, ServesTheChooserPageForThePageAndUnknownPaths) {
     EXPECT_EQ(page->content_type, "text/html; charset=utf-8");
     EXPECT_NE(page->content.find("<meta charset=\"utf-8\">"), std::string::npos);
     EXPECT_NE(page->content.find("<html lang=\"pt-BR\">"), std::string::npos);
-    // The page starts as "ZEV" and takes its product title and logo once the host answers.
+    // The page starts as "ZEV" and takes its product title and logo once the host answers. Its
+    // script is addressed from the origin, so that the page works at every address it is served.
     EXPECT_NE(page->content.find("<title>ZEV</title>"), std::string::npos);
-    EXPECT_NE(page->content.find("\"marcas/logo-\" + "), std::string::npos);
+    EXPECT_NE(page->content.find("<script src=\"/escolha.js\"></script>"), std::string::npos);
+    const auto script = zev::serve_embedded(zev::embedded_table(), "/escolha.js");
+    ASSERT_TRUE(script.has_value());
+    EXPECT_EQ(script->content_type, "text/javascript; charset=utf-8");
+    EXPECT_NE(script->content.find("\"marcas/logo-\" + "), std::string::npos);
     for (const char* request :
          {"", "/", "/index.html?escolher=1", "/index", "/marcas/logo-mam.png"}) {
         const auto served = zev::serve_embedded(zev::embedded_table(), request);
