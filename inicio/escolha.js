@@ -85,6 +85,7 @@ function remover(s) {
     if (ehObjeto(e) && e.base === s.base) tirados.push([i, e]);
   });
   gravar(semBase(lista, s.base));
+  if (tentativa && tentativa.s.base === s.base) pararTentativas();
   desenhar();
   oferecerDesfazer(s.base, tirados);
 }
@@ -171,7 +172,66 @@ function reabrirUltimo() {
     return;
   }
   const s = doProduto().find((e) => e.base === ultimo);
-  if (s) abrir(s);
+  if (s) abrir(s, true);
+}
+
+// --- trying the last server again --------------------------------------------------------
+
+// The automatic reopening whose server did not answer: its record, the number of the next try
+// and the seconds left before it. An answer to a try that is no longer the current one is
+// ignored.
+let tentativa = null;
+
+function mostrarTentativa(texto) {
+  $("tentativa-texto").textContent = texto;
+  $("tentativa").hidden = false;
+}
+
+function pararTentativas() {
+  if (tentativa) clearInterval(tentativa.relogio);
+  tentativa = null;
+  const linha = $("tentativa");
+  if (linha.contains(document.activeElement)) $("endereco").focus();
+  linha.hidden = true;
+}
+
+function tentarDeNovo(s, numero) {
+  pararTentativas();
+  const t = { s, numero, restam: esperaDaTentativa(numero), relogio: 0 };
+  tentativa = t;
+  mostrarTentativa(`Tentando de novo em ${t.restam} s…`);
+  t.relogio = setInterval(() => {
+    t.restam -= 1;
+    if (t.restam > 0) {
+      mostrarTentativa(`Tentando de novo em ${t.restam} s…`);
+      return;
+    }
+    clearInterval(t.relogio);
+    tentar(t);
+  }, 1000);
+}
+
+async function tentar(t) {
+  mostrarTentativa("Tentando de novo…");
+  let resultado;
+  try {
+    resultado = await chamar("testar_servidor", { endereco: t.s.base });
+  } catch (erro) {
+    if (tentativa !== t) return;
+    const texto = textoDoErro(erro);
+    msg(nomeDe(t.s) + ": " + texto);
+    if (semResposta(texto)) tentarDeNovo(t.s, t.numero + 1);
+    else pararTentativas();
+    return;
+  }
+  if (tentativa !== t) return;
+  pararTentativas();
+  if (resultado.papel !== produto) {
+    msg(papelErrado(resultado.papel));
+    return;
+  }
+  ++abertura;
+  entrar(t.s);
 }
 
 // --- the chooser screen ------------------------------------------------------------------
@@ -198,10 +258,16 @@ function mostrarEscolha() {
   $("escolha").hidden = false;
 }
 
+function papelErrado(papel) {
+  const nome = nomeDoProduto(papel);
+  return `Esse endereço é de um ${nome || "outro servidor"}. Abra pelo aplicativo ${nome || "certo"}.`;
+}
+
 async function adicionar() {
   const botao = $("abrir");
   const endereco = $("endereco").value.trim();
   if (botao.disabled || endereco === "") return;
+  pararTentativas();
   const apelido = $("apelido").value.trim();
   const teste = chamar("testar_servidor", { endereco });
   botao.disabled = true;
@@ -216,8 +282,7 @@ async function adicionar() {
     return;
   }
   if (resultado.papel !== produto) {
-    const nome = nomeDoProduto(resultado.papel);
-    msg(`Esse endereço é de um ${nome || "outro servidor"}. Abra pelo aplicativo ${nome || "certo"}.`);
+    msg(papelErrado(resultado.papel));
     regraDoBotao();
     return;
   }
@@ -228,7 +293,10 @@ async function adicionar() {
 
 // --- opening a server --------------------------------------------------------------------
 
-async function abrir(s) {
+// `automatica`: the reopening of the last server at start, which goes on trying while the
+// server does not answer.
+async function abrir(s, automatica = false) {
+  pararTentativas();
   const esta = ++abertura;
   // The call goes out first, so that the host probes while the opening screen is drawn.
   const teste = chamar("testar_servidor", { endereco: s.base });
@@ -241,12 +309,19 @@ async function abrir(s) {
   } catch (erro) {
     if (esta !== abertura) return;
     mostrarEscolha();
-    msg(nomeDe(s) + ": " + textoDoErro(erro));
+    const texto = textoDoErro(erro);
+    msg(nomeDe(s) + ": " + texto);
     regraDoBotao();
     $("endereco").focus();
+    if (automatica && semResposta(texto)) tentarDeNovo(s, 1);
     return;
   }
   if (esta !== abertura) return;
+  entrar(s);
+}
+
+// The server answered: it becomes the last one used, and its interface replaces this page.
+function entrar(s) {
   try {
     localStorage.setItem(CHAVE_ULTIMO, s.base);
   } catch (_) {
@@ -275,6 +350,8 @@ function definirProduto(p) {
   $("apelido").placeholder = "Exemplo: " + exemplo;
 }
 
+for (const campo of ["endereco", "apelido"]) $(campo).addEventListener("input", pararTentativas);
+$("cancelar").addEventListener("click", pararTentativas);
 $("endereco").addEventListener("input", () => {
   msg("");
   regraDoBotao();
@@ -290,6 +367,7 @@ $("desfazer").addEventListener("click", desfazerRemocao);
 addEventListener("pageshow", (e) => {
   if (!e.persisted) return;
   ++abertura;
+  pararTentativas();
   mostrarEscolha();
   msg("");
   regraDoBotao();

@@ -275,8 +275,8 @@ TEST(EmbeddedTable, HoldsThePagesAndTheThreeLogos) {
     for (const auto& file : zev::embedded_table())
         keys.emplace(file.path);
     EXPECT_EQ(keys, (std::set<std::string>{"/aviso.html", "/escolha.js", "/index.html",
-                                           "/marcas/logo-gc.png", "/marcas/logo-ingest.png",
-                                           "/marcas/logo-playout.png"}));
+                                           "/tentativas.js", "/marcas/logo-gc.png",
+                                           "/marcas/logo-ingest.png", "/marcas/logo-playout.png"}));
 }
 
 TEST(EmbeddedTable, MatchesTheFilesOfInicio) {

@@ -28,6 +28,7 @@ return {
   messages: boxes.map((b) => ({classes: b.className, text: b.textContent,
                                elements: b.childElementCount})),
   button: {disabled: $('abrir').disabled, text: $('abrir').textContent},
+  retry: shown($('tentativa')) ? $('tentativa-texto').textContent : null,
   listed: shown($('salvos')),
   rows: [...$('lista').children].map((r) => ({
     classes: r.className, tooltip: r.title,
@@ -134,6 +135,9 @@ class Chooser:
             const row = document.getElementById('lista').children[arguments[0]];
             (arguments[1] ? row.querySelector('.' + arguments[1]) : row).click();""",
                          index, part)
+
+    def cancel_retries(self):
+        self.page.script("document.getElementById('cancelar').click()")
 
     def choose_another(self):
         # After the script returns: the click navigates, which would cut the script short.

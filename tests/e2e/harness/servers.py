@@ -141,13 +141,13 @@ class SilentPeer:
     It records when each connection was accepted and when the client gave up on it.
     """
 
-    def __init__(self):
+    def __init__(self, port=0):
         self._lock = threading.Lock()
         self._connections = []
         self._stop = threading.Event()
         self._sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self._sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self._sock.bind(("127.0.0.1", 0))
+        self._sock.bind(("127.0.0.1", port))
         self._sock.listen(16)
         self._sock.settimeout(0.2)
         self.port = self._sock.getsockname()[1]
@@ -220,8 +220,8 @@ class ServerPool:
         self._servers.append(server)
         return server
 
-    def silent(self):
-        peer = SilentPeer()
+    def silent(self, port=0):
+        peer = SilentPeer(port)
         self._servers.append(peer)
         return peer
 
