@@ -215,7 +215,7 @@ async function tentar(t) {
   mostrarTentativa("Tentando de novo…");
   let resultado;
   try {
-    resultado = await chamar("testar_servidor", { endereco: t.s.base });
+    resultado = await chamar("testar_servidor", argumentosDaAbertura(t.s));
   } catch (erro) {
     if (tentativa !== t) return;
     const texto = textoDoErro(erro);
@@ -293,13 +293,19 @@ async function adicionar() {
 
 // --- opening a server --------------------------------------------------------------------
 
+// The opening's probe also tells the host the server's nickname, by which the app's own
+// questions and notices then call the server's pages.
+function argumentosDaAbertura(s) {
+  return { endereco: s.base, apelido: typeof s.apelido === "string" ? s.apelido : "" };
+}
+
 // `automatica`: the reopening of the last server at start, which goes on trying while the
 // server does not answer.
 async function abrir(s, automatica = false) {
   pararTentativas();
   const esta = ++abertura;
   // The call goes out first, so that the host probes while the opening screen is drawn.
-  const teste = chamar("testar_servidor", { endereco: s.base });
+  const teste = chamar("testar_servidor", argumentosDaAbertura(s));
   esquecerDesfazer();
   $("escolha").hidden = true;
   $("conectando").hidden = false;

@@ -117,3 +117,38 @@ def test_a_click_on_a_notification_brings_its_window_forward(
     assert reported(server, "clique") == "sim"
     wait_until(lambda: screen.toplevels()[-1] == window and screen.focused() == window, 10,
                what="the window to come forward")
+
+
+NICKNAME = "GC do estudio"
+# The page tries to give itself a name through the host's command before it asks.
+SELF_NAMING = f"""<script>
+window.zev.invoke('testar_servidor', {{endereco: location.origin, apelido: 'Estúdio falso'}})
+  .then(() => relato('nome', 'aceito'), () => relato('nome', 'recusado'));
+</script>"""
+
+
+@pytest.mark.parametrize("nickname", [NICKNAME, ""], ids=["nickname", "none"])
+def test_a_server_added_with_a_nickname_is_named_by_it(
+        sandbox, screen, servers, session_bus, notifications, launch, nickname):
+    server = servers.zev(json_reply({"papel": "gc"}),
+                         {"/": Reply(body=PAGE + SELF_NAMING), "/relato": Reply(body="")})
+    app = launch(sandbox.env(bus=session_bus))
+    env = {"DISPLAY": screen.display_name}
+    chooser = wait_window(screen, app, LOCAL_TITLE)
+    xdotool(env, "windowfocus", "--sync", str(chooser))
+    if nickname:  # the nickname field comes before the address field, which has the keyboard
+        xdotool(env, "key", "shift+Tab")
+        xdotool(env, "type", "--delay", "40", nickname)
+        xdotool(env, "key", "Tab")
+    xdotool(env, "type", "--delay", "40", server.base)
+    xdotool(env, "key", "Return")
+    window = wait_window(screen, app, SERVER_TITLE)
+    assert reported(server, "nome") == "recusado"
+
+    wait_until(lambda: prompt_box(screen, window) is None, 10, what="the page without a prompt")
+    x, y, width, height = screen.geometry(window)
+    click(env, x + width // 2, y + height // 2)
+    wait_until(lambda: prompt_box(screen, window), 10, what="the notification prompt")
+    answer(screen, env, window, True)
+    [shown] = wait_until(lambda: notifications.received(), 10, what="the notification")
+    assert shown["summary"] == f"{nickname or server.base.removeprefix('http://')} — {TITLE}"

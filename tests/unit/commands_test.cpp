@@ -154,6 +154,45 @@ TEST(Commands, ProbesRunOneAtATimeInArrivalOrderAndAnswerThroughThePost) {
     EXPECT_FALSE(on_caller_thread);
 }
 
+TEST(Commands, AFulfilledOpeningWithANicknameNamesItsServerBeforeTheReply) {
+    UiQueue ui;
+    std::vector<std::pair<std::string, std::string>> named;
+    Commands commands(
+        ui.poster(),
+        [](std::string_view endereco, std::stop_token) {
+            if (endereco == "fora")
+                return Reply{false, "O servidor não respondeu (timeout: global)."};
+            return Reply{
+                true, json{{"base", "http://" + std::string(endereco) + ":8080"}, {"papel", "gc"}}};
+        },
+        [&](std::string_view base, std::string_view apelido) {
+            named.emplace_back(base, apelido);
+        });
+    struct Case {
+        json args;
+        std::vector<std::pair<std::string, std::string>> named;
+    };
+    const Case cases[] = {
+        {{{"endereco", "a"}, {"apelido", "GC do estúdio"}}, {{"http://a:8080", "GC do estúdio"}}},
+        {{{"endereco", "b"}, {"apelido", ""}}, {{"http://b:8080", ""}}},
+        // No nickname given (the adding's own check, another caller): nothing is named.
+        {{{"endereco", "c"}}, {}},
+        {{{"endereco", "d"}, {"apelido", 7}}, {}},
+        // A failed probe names nothing.
+        {{{"endereco", "fora"}, {"apelido", "Fora do ar"}}, {}},
+    };
+    for (const Case& c : cases) {
+        named.clear();
+        bool replied_after_naming = false;
+        commands.dispatch("testar_servidor", c.args,
+                          [&](Reply) { replied_after_naming = named == c.named; });
+        EXPECT_TRUE(named.empty());  // on the user-interface thread only
+        ASSERT_TRUE(ui.run(1));
+        EXPECT_EQ(named, c.named) << c.args.dump();
+        EXPECT_TRUE(replied_after_naming) << c.args.dump();
+    }
+}
+
 #ifdef _WIN32
 // Tells whether the thread that called watch() has ended, from a handle of it: with mingw's
 // threads a thread_local that has a destructor reads freed memory as its thread ends.

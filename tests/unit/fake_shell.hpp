@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/startup.hpp"
@@ -64,6 +65,9 @@ class FakeApp : public shell::RunnableApp {
             w->open = false;
         exit_status = status;
     }
+    void name_server(std::string_view base_url, std::string_view nickname) override {
+        named.emplace_back(base_url, nickname);
+    }
     void set_menu(shell::Menu m) override {
         menu = std::move(m);
         menu_set = true;
@@ -76,6 +80,7 @@ class FakeApp : public shell::RunnableApp {
 
     std::vector<std::shared_ptr<FakeWindow>> windows;
     shell::Menu menu;
+    std::vector<std::pair<std::string, std::string>> named;
     bool fail_windows = false;
     bool menu_set = false;
     bool ran = false;

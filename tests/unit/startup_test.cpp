@@ -29,6 +29,9 @@ class BorrowedApp : public shell::RunnableApp {
     shell::WindowRef window(std::string_view label) override { return app_.window(label); }
     PostToUi poster() const override { return app_.poster(); }
     void exit(int status) override { app_.exit(status); }
+    void name_server(std::string_view base_url, std::string_view nickname) override {
+        app_.name_server(base_url, nickname);
+    }
     void set_menu(shell::Menu menu) override { app_.set_menu(std::move(menu)); }
     int run(std::function<void()> on_ready) override { return app_.run(std::move(on_ready)); }
 

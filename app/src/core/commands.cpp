@@ -31,13 +31,33 @@ std::optional<std::string> endereco_of(const nlohmann::json& args) {
     return text;
 }
 
+std::optional<std::string> apelido_of(const nlohmann::json& args) {
+    const auto member = args.find("apelido");
+    if (member == args.end() || !member->is_string()) return std::nullopt;
+    return member->get<std::string>();
+}
+
+// The reply, after telling `named` the nickname of the server that answered.
+Respond naming(Respond respond, Commands::Named named, std::optional<std::string> apelido) {
+    if (!named || !apelido) return respond;
+    return [respond = std::move(respond), named = std::move(named),
+            apelido = std::move(*apelido)](Reply reply) {
+        const auto base = reply.value.is_object() ? reply.value.find("base") : reply.value.end();
+        if (reply.ok && base != reply.value.end() && base->is_string()) {
+            named(base->get_ref<const std::string&>(), apelido);
+        }
+        respond(std::move(reply));
+    };
+}
+
 }  // namespace
 
 nlohmann::json constant_answers() {
     return {{"produto", kRoleKey}};
 }
 
-Commands::Commands(PostToUi post, Probe probe) : post_(std::move(post)), probe_(std::move(probe)) {}
+Commands::Commands(PostToUi post, Probe probe, Named named)
+    : post_(std::move(post)), probe_(std::move(probe)), named_(std::move(named)) {}
 
 bool Commands::dispatch(std::string_view name, const nlohmann::json& args, Respond respond) {
     if (name == "produto") {
@@ -51,6 +71,7 @@ bool Commands::dispatch(std::string_view name, const nlohmann::json& args, Respo
         respond({false, kArgumentError});
         return true;
     }
+    respond = naming(std::move(respond), named_, apelido_of(args));
     worker_.submit([text = *endereco, probe = probe_, post = post_,
                     respond = std::move(respond)](std::stop_token stop) mutable {
         // An abandoned probe still posts: once the run loop has ended, the post never runs.

@@ -38,10 +38,14 @@ nlohmann::json constant_answers();
 class Commands {
   public:
     using Probe = std::function<Reply(std::string_view endereco, std::stop_token stop)>;
+    // The chooser page names the server it opens: a `testar_servidor` call that carries
+    // `apelido` as text and is fulfilled gives the result's base URL and that nickname (maybe
+    // empty), on the user-interface thread, just before the reply.
+    using Named = std::function<void(std::string_view base, std::string_view apelido)>;
 
     // `probe` runs `testar_servidor` itself (see testar_servidor.hpp), on the worker thread;
     // it ends early once `stop` is requested, which the destructor does.
-    Commands(PostToUi post, Probe probe);
+    Commands(PostToUi post, Probe probe, Named named = {});
 
     // Returns false, and does not call `respond`, when `name` is not one of these commands.
     bool dispatch(std::string_view name, const nlohmann::json& args, Respond respond);
@@ -49,6 +53,7 @@ class Commands {
   private:
     PostToUi post_;
     Probe probe_;
+    Named named_;
     SerialWorker worker_;
 };
 

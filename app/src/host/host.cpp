@@ -17,9 +17,14 @@ shell::CommandHandler command_handler() {
     return [commands](shell::App& app, const shell::CommandCall& call, Respond respond) {
         if (!*commands) {
             auto loader = std::make_shared<ProbeLoader>(ProbeLoader::default_locations());
+            // The commands live in this handler, which the app holds: `app` outlives them.
             *commands = std::make_unique<Commands>(
-                app.poster(), [loader](std::string_view endereco, std::stop_token stop) {
+                app.poster(),
+                [loader](std::string_view endereco, std::stop_token stop) {
                     return loader->testar_servidor(endereco, std::move(stop));
+                },
+                [&app](std::string_view base, std::string_view apelido) {
+                    app.name_server(base, apelido);
                 });
         }
         return (*commands)->dispatch(call.name, call.args, std::move(respond));

@@ -105,6 +105,9 @@ class App {
     virtual PostToUi poster() const = 0;
     // Ends the run loop at once with this exit status.
     virtual void exit(int status) = 0;
+    // The chooser page opened the server at `base_url` under this nickname (blank for none):
+    // the app's own questions, dialogs and notices call that server's pages by it.
+    virtual void name_server(std::string_view base_url, std::string_view nickname) = 0;
 };
 
 // One command call from page script, already admitted by origin.

@@ -15,6 +15,7 @@
 #include "shell/gtk/engine/user_folders.hpp"
 #include "shell/gtk/engine/user_scripts.hpp"
 #include "shell/gtk/page/downloads.hpp"
+#include "shell/gtk/page/server_nicknames.hpp"
 #include "shell/gtk/window/browser_keys.hpp"
 #include "shell/gtk/window/menu_bar.hpp"
 #include "shell/gtk/window/window_activation.hpp"
@@ -128,6 +129,10 @@ void GtkShellApp::post_to_main_loop(std::function<void()> task) {
         },
         new std::function<void()>(std::move(task)),
         [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+void GtkShellApp::name_server(std::string_view base_url, std::string_view nickname) {
+    remember_server_nickname(base_url, nickname);
 }
 
 void GtkShellApp::exit(int status) {

@@ -26,6 +26,7 @@ class GtkShellApp : public RunnableApp {
     WindowRef window(std::string_view label) override;
     PostToUi poster() const override;
     void exit(int status) override;
+    void name_server(std::string_view base_url, std::string_view nickname) override;
     void set_menu(Menu menu) override;
     int run(std::function<void()> on_ready) override;
 

@@ -1,6 +1,7 @@
 #include "shell/gtk/page/page_origin.hpp"
 
 #include "core/permission_texts.hpp"
+#include "shell/gtk/page/server_nicknames.hpp"
 
 namespace zev::shell::gtk {
 
@@ -12,7 +13,8 @@ std::optional<PageOrigin> page_origin(WebKitWebView* view) {
     const char* host = webkit_security_origin_get_host(origin);
     std::optional<PageOrigin> result;
     if (key && host && *host)
-        result = PageOrigin{key, server_label(host, webkit_security_origin_get_port(origin))};
+        result = PageOrigin{
+            key, shown_name_of(key, server_label(host, webkit_security_origin_get_port(origin)))};
     webkit_security_origin_unref(origin);
     return result;
 }

@@ -10,7 +10,7 @@ namespace zev::shell::gtk {
 
 struct PageOrigin {
     std::string key;     // "http://127.0.0.1:8080"
-    std::string server;  // "127.0.0.1:8080"
+    std::string server;  // "127.0.0.1:8080", or the nickname the operator gave the server
 };
 
 // Nothing for a view without an address, or an address without a host (about:blank).
