@@ -14,7 +14,9 @@ from harness.servers import PAPEL_PATH, Reply, json_reply
 from harness.xserver import die_with_parent, wait_until, xdotool
 
 EXIT_WAIT = 15
-DEMO = Path(__file__).resolve().parents[2] / "tools" / "demo" / "zev_demo.py"
+REPO = Path(__file__).resolve().parents[2]
+DEMO = REPO / "tools" / "demo" / "zev_demo.py"
+LAST_SERVER = REPO / "scripts" / "last-server"
 DEMO_TITLE = "ZEV GC — servidor de demonstração"
 
 
@@ -103,3 +105,29 @@ def test_ending_the_app_during_a_probe_loses_nothing(launch, sandbox, screen, se
     window = wait_window(screen, app, "Servidor A")
     assert server.paths().count("/") == 2
     quit_app(screen, app, "close", window)
+
+
+def last_server(env):
+    """What scripts/run learns of the server that the app reopens at its next start."""
+    done = subprocess.run([str(LAST_SERVER)], env=env, capture_output=True, text=True, timeout=30)
+    assert done.returncode == 0 and done.stderr == "", done
+    return done.stdout.strip()
+
+
+def test_the_run_script_knows_the_server_that_the_app_reopens(launch, sandbox, screen, demo):
+    env = sandbox.env()
+    assert last_server(env) == ""
+    app = launch(env)
+    type_address(screen, wait_window(screen, app, LOCAL_TITLE), f"127.0.0.1:{demo}")
+    quit_app(screen, app, "close", wait_window(screen, app, DEMO_TITLE))
+    assert last_server(env) == f"http://127.0.0.1:{demo}"
+
+    # A start keeps a copy of the storage, which the next start puts back when the engine's
+    # database has gone.
+    app = launch(env)
+    quit_app(screen, app, signal.SIGTERM, wait_window(screen, app, DEMO_TITLE))
+    databases = list(sandbox.data_home.glob("com.orvanto.gc/storage/*/*/LocalStorage/*"))
+    assert databases
+    for database in databases:
+        database.unlink()
+    assert last_server(env) == f"http://127.0.0.1:{demo}"
