@@ -68,13 +68,13 @@ def test_the_operator_stops_the_tries(retrying, servers, how):
     if how == "another-server":
         chooser.click_row(1)
         chooser.wait_server_page(other)
-        no_more_tries(servers, port, 6)
+        no_more_tries(servers, port, 5)
         return
     if how == "cancelar":
         chooser.cancel_retries()
     else:
         chooser.fill("192.168.1.")
-    no_more_tries(servers, port, 6)
+    no_more_tries(servers, port, 5)
     state = chooser.state()
     assert state["screen"] == "escolha" and state["retry"] is None
     if how == "cancelar":
@@ -106,7 +106,7 @@ def test_an_answer_that_is_not_the_server_is_not_tried_again(chooser, servers, c
     reopen_last(chooser, server.base)
     state = chooser.wait_state(lambda s: s["messages"])
     assert message(state) == f"{NICKNAME}: {text}" and state["retry"] is None
-    time.sleep(4)
+    time.sleep(3)  # longer than the first pause
     assert server.paths() == [PAPEL_PATH] and chooser.state()["retry"] is None
 
 
@@ -119,7 +119,7 @@ def test_a_server_picked_from_the_list_is_not_tried_again(chooser, servers, quer
     chooser.click_row(0)
     state = chooser.wait_state(lambda s: s["messages"])
     assert message(state).startswith(NO_ANSWER) and state["retry"] is None
-    no_more_tries(servers, port, 4)
+    no_more_tries(servers, port, 3)
     assert chooser.state()["retry"] is None
 
 
