@@ -15,6 +15,7 @@ constexpr const char* kStayedKey = "zev-stayed";
 // After the operator chose to stay, the engine may still report that the page may close: it
 // gives the page's own answer only a moment before it decides so by itself.
 constexpr gint64 kStayMicroseconds = 2'000'000;
+constexpr const char* kAgreedKey = "zev-agreed";
 
 struct Leaving {
     std::function<void()> then;
@@ -52,6 +53,15 @@ void end_page_and_go_on(WebKitWebView* view) {
     if (then) then();
 }
 
+// The page agreed to be left: the reload or navigation that follows would ask it again, and
+// the engine's second question gets the operator's answer to the first.
+void go_on_agreed(WebKitWebView* view) {
+    std::function<void()> then = take(view);
+    g_object_set_data(G_OBJECT(view), kAgreedKey,
+                      GSIZE_TO_POINTER(static_cast<gsize>(g_get_monotonic_time())));
+    if (then) then();
+}
+
 gboolean on_no_answer(gpointer data) {
     auto* view = static_cast<WebKitWebView*>(data);
     if (Leaving* leaving = leaving_of(view)) leaving->timer = 0;
@@ -66,8 +76,7 @@ void on_answer(GObject* view, GAsyncResult* result, gpointer id) {
     if (!leaving || leaving->id != GPOINTER_TO_UINT(id)) return;
     leaving->answered = true;
     if (!leaving->agreed) return;
-    std::function<void()> then = take(WEBKIT_WEB_VIEW(view));
-    if (then) then();
+    go_on_agreed(WEBKIT_WEB_VIEW(view));
 }
 
 }  // namespace
@@ -79,6 +88,7 @@ void leave_page(WebKitWebView* view, std::function<void()> then) {
     }
     // A dialog of the page that waits for the operator would keep it from answering.
     dismiss_script_dialogs(view);
+    g_object_set_data(G_OBJECT(view), kAgreedKey, nullptr);
     static unsigned last_id = 0;
     auto* leaving = new Leaving{std::move(then)};
     leaving->id = ++last_id;
@@ -101,8 +111,7 @@ bool finish_leaving(WebKitWebView* view) {
         leaving->agreed = true;
         return true;
     }
-    std::function<void()> then = take(view);
-    if (then) then();
+    go_on_agreed(view);
     return true;
 }
 
@@ -118,6 +127,12 @@ void stay_on_page(WebKitWebView* view) {
     if (!take(view)) return;
     g_object_set_data(G_OBJECT(view), kStayedKey,
                       GSIZE_TO_POINTER(static_cast<gsize>(g_get_monotonic_time())));
+}
+
+bool take_agreement_to_leave(WebKitWebView* view) {
+    const auto agreed = GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(view), kAgreedKey));
+    g_object_set_data(G_OBJECT(view), kAgreedKey, nullptr);
+    return agreed && g_get_monotonic_time() - static_cast<gint64>(agreed) < kStayMicroseconds;
 }
 
 bool is_leaving(WebKitWebView* view) {

@@ -250,10 +250,21 @@ void show_dialog(GtkOverlay* overlay, WebKitWebView* view, WebKitScriptDialog* d
         g_object_ref(first), g_object_unref);
 }
 
+void bring_forward(WebKitWebView* view) {
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view));
+    if (root && GTK_IS_WINDOW(root) && !gtk_window_is_active(GTK_WINDOW(root)))
+        gtk_window_present(GTK_WINDOW(root));
+}
+
 gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer) {
     DialogState& state = state_of(view);
     const auto type = webkit_script_dialog_get_dialog_type(dialog);
     const bool leave_question = type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
+    // The operator has answered this question already, for the request that goes on now.
+    if (leave_question && take_agreement_to_leave(view)) {
+        answer(dialog, true, nullptr);
+        return TRUE;
+    }
     GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view));
     // A page whose dialogs were stopped may be left; while the operator leaves it, its other
     // dialogs wait for nobody.
@@ -262,7 +273,10 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
         answer(dialog, state.suppressed && leave_question, nullptr);
         return TRUE;
     }
-    if (leave_question) page_is_asking(view);
+    if (leave_question && is_leaving(view)) {
+        page_is_asking(view);
+        bring_forward(view);  // the operator's request may have come from another window
+    }
     const gint64 now = g_get_monotonic_time();
     while (!state.recent.empty() && now - state.recent.front() > kBurstMicroseconds)
         state.recent.pop_front();
@@ -276,6 +290,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
     if (event != WEBKIT_LOAD_COMMITTED) return;
     // A new document starts with dialogs allowed again.
     dismiss_script_dialogs(view);
+    take_agreement_to_leave(view);
     DialogState& state = state_of(view);
     state.suppressed = false;
     state.recent.clear();
