@@ -16,6 +16,7 @@
 #include "shell/gtk/engine/user_scripts.hpp"
 #include "shell/gtk/page/downloads.hpp"
 #include "shell/gtk/page/leave_guard.hpp"
+#include "shell/gtk/page/shared_process.hpp"
 #include "shell/gtk/window/browser_keys.hpp"
 #include "shell/gtk/window/menu_bar.hpp"
 #include "shell/gtk/window/window_activation.hpp"
@@ -99,6 +100,7 @@ Result<WindowRef> GtkShellApp::create_window(WindowDescription description) {
     const bool related = description.opener && description.opener->view;
     const std::string url = description.url;
     WebKitWebView* view = new_view(description);
+    join_web_process(view, related ? description.opener->view.get() : nullptr);
     auto window = GtkShellWindow::create(*this, std::move(description), view);
     windows_.push_back(window);
     if (!related) window->navigate(url);

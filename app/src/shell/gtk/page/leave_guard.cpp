@@ -1,6 +1,7 @@
 #include "shell/gtk/page/leave_guard.hpp"
 
 #include "shell/gtk/page/script_dialogs.hpp"
+#include "shell/gtk/page/shared_process.hpp"
 
 namespace zev::shell::gtk {
 
@@ -27,9 +28,15 @@ struct Leaving {
     bool answered = false;
     // The engine said the page may be left; waits for the answer above to count.
     bool agreed = false;
+    // Whether to end a process that other windows share; goes with the request.
+    GtkWidget* question = nullptr;  // weak
 
     ~Leaving() {
         if (timer) g_source_remove(timer);
+        if (!question) return;
+        g_object_remove_weak_pointer(G_OBJECT(question), reinterpret_cast<gpointer*>(&question));
+        if (GtkWidget* stack = gtk_widget_get_parent(question))
+            gtk_box_remove(GTK_BOX(stack), question);
     }
 };
 
@@ -49,7 +56,7 @@ std::function<void()> take(WebKitWebView* view) {
 // Ends the page's web process (the window shows no notice of a crash for that) and goes on.
 void end_page_and_go_on(WebKitWebView* view) {
     std::function<void()> then = take(view);
-    webkit_web_view_terminate_web_process(view);
+    end_web_process(view);
     if (then) then();
 }
 
@@ -64,8 +71,33 @@ void go_on_agreed(WebKitWebView* view) {
 
 gboolean on_no_answer(gpointer data) {
     auto* view = static_cast<WebKitWebView*>(data);
-    if (Leaving* leaving = leaving_of(view)) leaving->timer = 0;
-    end_page_and_go_on(view);
+    Leaving* leaving = leaving_of(view);
+    if (!leaving) return G_SOURCE_REMOVE;
+    leaving->timer = 0;
+    if (shows_script_dialog(view)) return G_SOURCE_REMOVE;  // the operator's answer decides
+    // The page waits for the operator's answer in another window: that window comes forward,
+    // and the request waits for the page as long as the operator takes.
+    if (WebKitWebView* asking = sharer_waiting_for_operator(view)) {
+        bring_forward(asking);
+        leaving->timer = g_timeout_add(kAnswerMilliseconds, on_no_answer, view);
+        return G_SOURCE_REMOVE;
+    }
+    const std::vector<WebKitWebView*> sharers = views_sharing_process(view);
+    if (sharers.empty()) {
+        end_page_and_go_on(view);
+        return G_SOURCE_REMOVE;
+    }
+    // Asked once; the page may still answer meanwhile, and the question goes with the request.
+    if (leaving->question) return G_SOURCE_REMOVE;
+    // "Esperar": the request waits for the page without a time limit.
+    leaving->question = ask_before_ending(view, sharers, [view](bool end) {
+        if (end) end_page_and_go_on(view);
+    });
+    if (leaving->question)
+        g_object_add_weak_pointer(G_OBJECT(leaving->question),
+                                  reinterpret_cast<gpointer*>(&leaving->question));
+    else
+        end_page_and_go_on(view);
     return G_SOURCE_REMOVE;
 }
 
@@ -84,6 +116,9 @@ void on_answer(GObject* view, GAsyncResult* result, gpointer id) {
 void leave_page(WebKitWebView* view, std::function<void()> then) {
     if (Leaving* waiting = leaving_of(view)) {
         waiting->then = std::move(then);
+        // Asked again after "Esperar": the page gets another moment before the question.
+        if (!waiting->timer && !waiting->question)
+            waiting->timer = g_timeout_add(kAnswerMilliseconds, on_no_answer, view);
         return;
     }
     // A dialog of the page that waits for the operator would keep it from answering.

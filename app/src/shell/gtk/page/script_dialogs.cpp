@@ -9,6 +9,7 @@
 #include "shell/gtk/engine/gobject_ptr.hpp"
 #include "shell/gtk/page/leave_guard.hpp"
 #include "shell/gtk/page/page_origin.hpp"
+#include "shell/gtk/page/shared_process.hpp"
 
 namespace zev::shell::gtk {
 
@@ -248,12 +249,6 @@ void show_dialog(GtkOverlay* overlay, WebKitWebView* view, WebKitScriptDialog* d
             return G_SOURCE_REMOVE;
         },
         g_object_ref(first), g_object_unref);
-}
-
-void bring_forward(WebKitWebView* view) {
-    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view));
-    if (root && GTK_IS_WINDOW(root) && !gtk_window_is_active(GTK_WINDOW(root)))
-        gtk_window_present(GTK_WINDOW(root));
 }
 
 gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer) {

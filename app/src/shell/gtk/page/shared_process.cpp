@@ -1,0 +1,95 @@
+#include "shell/gtk/page/shared_process.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "core/browser_texts.hpp"
+#include "shell/gtk/boxes/question_bar.hpp"
+#include "shell/gtk/page/script_dialogs.hpp"
+
+namespace zev::shell::gtk {
+
+namespace {
+
+constexpr const char* kEndedKey = "zev-ended-for-itself";
+
+struct Member {
+    WebKitWebView* view;  // weak: the entry goes when the view is finalized
+    unsigned process;
+};
+
+std::vector<Member>& members() {
+    static std::vector<Member> all;
+    return all;
+}
+
+const Member* member_of(WebKitWebView* view) {
+    for (const Member& member : members())
+        if (member.view == view) return &member;
+    return nullptr;
+}
+
+void forget(gpointer, GObject* gone) {
+    std::erase_if(members(), [gone](const Member& m) { return G_OBJECT(m.view) == gone; });
+}
+
+GtkWindow* window_of(WebKitWebView* view) {
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view));
+    return root && GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr;
+}
+
+}  // namespace
+
+void join_web_process(WebKitWebView* view, WebKitWebView* opener) {
+    static unsigned last_process = 0;
+    const Member* shared = opener ? member_of(opener) : nullptr;
+    members().push_back({view, shared ? shared->process : ++last_process});
+    g_object_weak_ref(G_OBJECT(view), forget, nullptr);
+}
+
+std::vector<WebKitWebView*> views_sharing_process(WebKitWebView* view) {
+    std::vector<WebKitWebView*> sharing;
+    const Member* own = member_of(view);
+    if (!own) return sharing;
+    for (const Member& member : members())
+        if (member.view != view && member.process == own->process && window_of(member.view))
+            sharing.push_back(member.view);
+    return sharing;
+}
+
+WebKitWebView* sharer_waiting_for_operator(WebKitWebView* view) {
+    for (WebKitWebView* other : views_sharing_process(view))
+        if (shows_script_dialog(other)) return other;
+    return nullptr;
+}
+
+void bring_forward(WebKitWebView* view) {
+    GtkWindow* window = window_of(view);
+    if (window && !gtk_window_is_active(window)) gtk_window_present(window);
+}
+
+GtkWidget* ask_before_ending(WebKitWebView* view, const std::vector<WebKitWebView*>& sharers,
+                             std::function<void(bool end)> on_answer) {
+    GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view));
+    if (!parent || !GTK_IS_OVERLAY(parent)) return nullptr;
+    std::vector<std::string> titles;
+    for (WebKitWebView* other : sharers) {
+        const char* title = gtk_window_get_title(window_of(other));
+        titles.emplace_back(title ? title : "");
+    }
+    return ask_question(GTK_OVERLAY(parent), shared_process_question(titles), std::move(on_answer),
+                        kEndProcessText, kWaitText);
+}
+
+void end_web_process(WebKitWebView* view) {
+    g_object_set_data(G_OBJECT(view), kEndedKey, GINT_TO_POINTER(1));
+    webkit_web_view_terminate_web_process(view);
+}
+
+bool take_ended_for_itself(WebKitWebView* view) {
+    const bool ended = g_object_get_data(G_OBJECT(view), kEndedKey) != nullptr;
+    g_object_set_data(G_OBJECT(view), kEndedKey, nullptr);
+    return ended;
+}
+
+}  // namespace zev::shell::gtk

@@ -1,0 +1,136 @@
+"""A pop-up runs in the web process of the page that opened it: a question in one window holds
+the pages of the others, and ending that process ends them all. So a page held by another
+window's dialog is not taken for stuck (that window comes forward instead), ending a process
+that other windows share asks first, and every window whose page went with it says so. Plain
+runs under openbox with real keys: under automation the engine answers beforeunload itself."""
+
+import time
+
+from harness.app import LOCAL_TITLE
+from harness.menus import pixels
+from harness.overlay import window_image
+from harness.prompts import BUTTON_WIDTH, DEAF, SPACING, prompt_box
+from harness.servers import Reply, json_reply
+from harness.xserver import click, wait_until
+
+MAIN_TITLE = "Tela principal"
+POPUP_TITLE = "Painel"
+CRASH_TITLE = "ZEV — A tela parou de responder"
+# A click in the main page opens the pop-up, once.
+MAIN_PAGE = f"""<title>{MAIN_TITLE}</title><body style="height:100vh"><script>
+addEventListener('click', () => {{
+  document.title = '{MAIN_TITLE} (clicado)';
+  if (!window.painel) window.painel = window.open('/painel', 'painel', 'width=700,height=500');
+}});
+</script>"""
+# Unsaved work once clicked.
+GUARDED_POPUP = f"""<title>{POPUP_TITLE}</title><body style="height:100vh"><script>
+addEventListener('beforeunload', (e) => {{ e.preventDefault(); e.returnValue = ''; }});
+addEventListener('click', () => {{ document.title = '{POPUP_TITLE} (clicado)'; }});
+</script>"""
+# Stuck in a script a moment after its click.
+HUNG_POPUP = f"""<title>{POPUP_TITLE}</title><body style="height:100vh"><script>
+addEventListener('click', () => {{
+  document.title = '{POPUP_TITLE} (clicado)';
+  setTimeout(() => {{ for (;;) {{}} }}, 300);
+}});
+</script>"""
+
+
+def touch(desk, app, title):
+    window = desk.window(app, title)
+    x, y, width, height = desk.screen.geometry(window)
+    desk.click(x + width // 2, y + height // 2)
+    wait_until(lambda: desk.screen.name(window) == f"{title} (clicado)", 10,
+               what=f"the click in '{title}'")
+    return window
+
+
+def open_with_popup(desk, servers, popup_page):
+    server = servers.zev(json_reply({"papel": "gc"}),
+                         {"/": Reply(body=MAIN_PAGE), "/painel": Reply(body=popup_page)})
+    app = desk.start()
+    desk.focus(desk.window(app, LOCAL_TITLE))
+    desk.type(server.base)
+    desk.key("Return")
+    main = touch(desk, app, MAIN_TITLE)
+    popup = touch(desk, app, POPUP_TITLE)
+    return app, server, main, popup
+
+
+def question_box(screen, wid):
+    """The dark box of the window's question in the top band, across the whole width (its
+    text names windows, so it may be wide), or None."""
+    image = window_image(screen.display_name, wid).convert("L")
+    dark = [(x, y) for y in range(28, 160, 2) for x in range(0, image.size[0], 2)
+            if image.getpixel((x, y)) < 128]
+    if len(dark) < 200:
+        return None
+    xs, ys = [p[0] for p in dark], [p[1] for p in dark]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def end_process(desk, wid):
+    """Clicks "Encerrar", the button before the last ("Esperar")."""
+    _, top, right, bottom = question_box(desk.screen, wid)
+    time.sleep(DEAF)
+    x, y = desk.screen.geometry(wid)[:2]
+    click(desk.xenv, x + right - BUTTON_WIDTH - SPACING - BUTTON_WIDTH // 2, y + (top + bottom) // 2)
+
+
+def asking(screen, window):
+    """Whether the page's question covers it: the white page dimmed to grey."""
+    ((corner,),) = pixels(screen, window, 40, 120, 1, 1)
+    return max(corner) - min(corner) < 8 and 60 < max(corner) < 200
+
+
+def test_a_question_in_a_popup_holds_the_main_window_without_making_it_look_stuck(desk,
+                                                                                   servers):
+    app, server, main, popup = open_with_popup(desk, servers, GUARDED_POPUP)
+    desk.focus(popup)
+    desk.key("F5")
+    wait_until(lambda: asking(desk.screen, popup), 10, what="the pop-up's question")
+
+    # The main window's page cannot answer while the question waits: past the ten seconds of a
+    # stuck page, the pop-up with the question comes forward instead of a notice.
+    desk.focus(main)
+    wait_until(lambda: desk.screen.active() == popup, 20, what="the pop-up to come forward")
+    time.sleep(1)
+    assert prompt_box(desk.screen, main) is None
+
+    # Reloading the main window waits for the answer rather than ending the pop-up's page.
+    loads = server.paths().count("/")
+    desk.focus(main)
+    desk.key("ctrl+r")
+    wait_until(lambda: desk.screen.active() == popup, 10, what="the pop-up to come forward")
+    time.sleep(3)  # the 1.5 s of the leave guard are long over
+    assert server.paths().count("/") == loads
+    assert asking(desk.screen, popup) and desk.screen.name(popup) == f"{POPUP_TITLE} (clicado)"
+
+    desk.key("Return")  # "Ficar na página": the pop-up keeps its work, the reload goes on
+    wait_until(lambda: server.paths().count("/") > loads, 10, what="the main window's reload")
+    wait_until(lambda: desk.screen.name(main) == MAIN_TITLE, 10, what="the reloaded page")
+    time.sleep(1)
+    assert desk.screen.name(popup) == f"{POPUP_TITLE} (clicado)"
+    assert CRASH_TITLE not in desk.titles.names(popup) and app.running()
+
+
+def test_ending_a_shared_process_asks_and_every_window_of_it_shows_the_notice(desk, servers):
+    app, server, main, popup = open_with_popup(desk, servers, HUNG_POPUP)
+    time.sleep(1)  # the pop-up's page, and with it the main window's, is stuck by now
+    loads = server.paths().count("/")
+    desk.focus(main)
+    desk.key("ctrl+r")
+    wait_until(lambda: question_box(desk.screen, main), 10, what="the question before ending")
+    time.sleep(2)
+    assert server.paths().count("/") == loads  # nothing ended without the operator
+    assert desk.screen.name(popup) == f"{POPUP_TITLE} (clicado)"
+
+    end_process(desk, main)
+    wait_until(lambda: server.paths().count("/") > loads, 10, what="the main window's reload")
+    wait_until(lambda: desk.screen.name(main) == MAIN_TITLE, 10, what="the reloaded page")
+    # Not a frozen picture: the pop-up says that its page ended, and offers "Recarregar".
+    wait_until(lambda: desk.screen.name(popup) == CRASH_TITLE, 10, what="the pop-up's notice")
+    time.sleep(4)  # it waits for the operator, without reloading by itself
+    assert desk.screen.name(popup) == CRASH_TITLE
+    assert server.paths().count("/painel") == 1
