@@ -4,9 +4,11 @@ window's dialog is not taken for stuck (that window comes forward instead), endi
 that other windows share asks first, and every window whose page went with it says so. Plain
 runs under openbox with real keys: under automation the engine answers beforeunload itself."""
 
+import json
 import time
 
 from harness.app import LOCAL_TITLE
+from harness.jupyter import jupyter  # noqa: F401  (the fixture)
 from harness.menus import pixels
 from harness.overlay import window_image
 from harness.prompts import BUTTON_WIDTH, DEAF, SPACING, prompt_box
@@ -134,3 +136,58 @@ def test_ending_a_shared_process_asks_and_every_window_of_it_shows_the_notice(de
     time.sleep(4)  # it waits for the operator, without reloading by itself
     assert desk.screen.name(popup) == CRASH_TITLE
     assert server.paths().count("/painel") == 1
+
+
+# Jupyter Notebook's tree at the main window's width of 1600: the first item's check box, and
+# "View", which appears once an item is selected and opens it with window.open.
+TREE_TITLE = "Home Page - Select or create a notebook"
+FIRST_ITEM_BOX = (257, 203)
+VIEW_BUTTON = (488, 134)
+NOTEBOOK_TITLE = "rascunho - Jupyter Notebook"
+MARK = "marca-zev"
+
+
+def test_a_notebooks_question_holds_the_main_windows_reload_and_keeps_its_edits(desk, jupyter):
+    notebook = jupyter.folder / "rascunho.ipynb"
+    notebook.write_text(json.dumps({
+        "cells": [{"cell_type": "code", "execution_count": None, "metadata": {}, "outputs": [],
+                   "source": ["1 + 1"]}],
+        "metadata": {}, "nbformat": 4, "nbformat_minor": 5}))
+    app = desk.start()
+    desk.focus(desk.window(app, LOCAL_TITLE))
+    desk.type(jupyter.base)
+    desk.key("Return")
+    main = desk.window(app, "Jupyter Notebook")  # its login page, the token field focused
+    time.sleep(1)
+    desk.type(jupyter.token)
+    desk.key("Return")
+    desk.window(app, TREE_TITLE, timeout=30)
+    time.sleep(1)
+    x, y = desk.screen.geometry(main)[:2]
+    desk.click(x + FIRST_ITEM_BOX[0], y + FIRST_ITEM_BOX[1])
+    time.sleep(1)
+    desk.click(x + VIEW_BUTTON[0], y + VIEW_BUTTON[1])
+    popup = desk.window(app, NOTEBOOK_TITLE, timeout=30)
+    time.sleep(3)  # the kernel and the cells are up
+
+    desk.focus(popup)
+    desk.key("Return")  # edit the first cell: the notebook has unsaved changes
+    desk.type(f"# {MARK}")
+    desk.key("Escape")
+    time.sleep(1)
+    desk.key("F5")
+    wait_until(lambda: asking(desk.screen, popup), 10, what="the notebook's question")
+
+    desk.focus(main)
+    desk.key("ctrl+r")
+    wait_until(lambda: desk.screen.active() == popup, 10, what="the notebook to come forward")
+    time.sleep(3)
+    assert asking(desk.screen, popup) and desk.screen.name(popup) == NOTEBOOK_TITLE
+
+    desk.key("Return")  # "Ficar na página"
+    wait_until(lambda: not asking(desk.screen, popup), 10, what="the question to go")
+    wait_until(lambda: desk.screen.name(main) == TREE_TITLE, 20, what="the reloaded tree")
+    desk.focus(popup)
+    desk.key("ctrl+s")  # the notebook's own save: its page is alive and has the edit
+    wait_until(lambda: MARK in notebook.read_text(), 20, what="the edit saved")
+    assert CRASH_TITLE not in desk.titles.names(popup) and app.running()
