@@ -137,6 +137,39 @@ def test_ending_a_shared_process_asks_and_every_window_of_it_shows_the_notice(de
     assert desk.screen.name(popup) == CRASH_TITLE
     assert server.paths().count("/painel") == 1
 
+# Once clicked, keeps the main window's page (and so the process) busy for four seconds.
+BUSY_OPENER_POPUP = f"""<title>{POPUP_TITLE}</title><body style="height:100vh"><script>
+addEventListener('click', () => {{
+  document.title = '{POPUP_TITLE} (clicado)';
+  opener.setTimeout(() => {{ const t = Date.now(); while (Date.now() - t < 4000) {{}} }}, 300);
+}});
+</script>"""
+COUNTING_MAIN = MAIN_PAGE.replace(
+    "document.title = '" + MAIN_TITLE + " (clicado)';",
+    "window.n = (window.n || 0) + 1; document.title = window.n > 1 ? 'vivo ' + window.n : '"
+    + MAIN_TITLE + " (clicado)';")
+
+
+def test_closing_a_popup_while_its_opener_computes_waits_for_it(desk, servers):
+    server = servers.zev(json_reply({"papel": "gc"}),
+                         {"/": Reply(body=COUNTING_MAIN), "/painel": Reply(body=BUSY_OPENER_POPUP)})
+    app = desk.start()
+    desk.focus(desk.window(app, LOCAL_TITLE))
+    desk.type(server.base)
+    desk.key("Return")
+    main = touch(desk, app, MAIN_TITLE)
+    popup = touch(desk, app, POPUP_TITLE)
+    time.sleep(0.5)  # the opener computes now
+    desk.focus(popup)
+    desk.key("alt+F4")
+    wait_until(lambda: popup not in desk.screen.toplevels(), 15, what="the pop-up to close")
+    time.sleep(1)
+    # The main window kept its page, alive: a click still reaches it.
+    x, y, width, height = desk.screen.geometry(main)
+    desk.click(x + width // 2, y + height // 2)
+    wait_until(lambda: desk.screen.name(main) == "vivo 2", 10, what="the main page to answer")
+    assert server.paths().count("/") == 1 and CRASH_TITLE not in desk.titles.names(main)
+
 
 # Jupyter Notebook's tree at the main window's width of 1600: the first item's check box, and
 # "View", which appears once an item is selected and opens it with window.open.
