@@ -1,7 +1,5 @@
 #include "shell/gtk/engine/drop_finish.hpp"
 
-#include "shell/gtk/engine/gobject_ptr.hpp"
-
 namespace zev::shell::gtk {
 
 namespace {
