@@ -18,7 +18,8 @@ GdkDragAction single_action(GdkDrop* drop) {
         if (is_single(selected)) return selected;
     }
     const GdkDragAction offered = gdk_drop_get_actions(drop);
-    for (GdkDragAction action : {GDK_ACTION_COPY, GDK_ACTION_MOVE, GDK_ACTION_LINK})
+    constexpr GdkDragAction kSafestFirst[] = {GDK_ACTION_COPY, GDK_ACTION_MOVE, GDK_ACTION_LINK};
+    for (GdkDragAction action : kSafestFirst)
         if (offered & action) return action;
     return GDK_ACTION_COPY;
 }

@@ -69,17 +69,25 @@ void end_and_reload(WebKitWebView* view) {
     webkit_web_view_reload(view);
 }
 
-// The pages of other windows that share the process would end with it: the operator decides.
+// The pages of other windows that share the process would end with it: the operator decides,
+// and the notice waits meanwhile.
 void reload_now(GtkButton*, gpointer data) {
     auto* view = static_cast<WebKitWebView*>(data);
-    if (HangWatch* watch = watch_of(view)) remove_notice(*watch);
+    HangWatch* watch = watch_of(view);
+    if (watch) remove_notice(*watch);
     const std::vector<WebKitWebView*> sharers = views_sharing_process(view);
-    if (sharers.empty() ||
-        !ask_before_ending(view, sharers,
-                           [held = GObjectPtr<WebKitWebView>::retain(view)](bool end) {
-                               if (end) end_and_reload(held.get());
-                           }))
+    const auto on_answer = [held = GObjectPtr<WebKitWebView>::retain(view)](bool end) {
+        if (end) {
+            end_and_reload(held.get());
+        } else if (HangWatch* asked = watch_of(held.get())) {
+            asked->patient_until = g_get_monotonic_time() + kStuckMicroseconds;
+        }
+    };
+    if (sharers.empty() || !ask_before_ending(view, sharers, on_answer)) {
         end_and_reload(view);
+    } else if (watch) {
+        watch->patient_until = G_MAXINT64;
+    }
 }
 
 void wait_more(GtkButton*, gpointer data) {
