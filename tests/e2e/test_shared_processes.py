@@ -7,7 +7,7 @@ runs under openbox with real keys: under automation the engine answers beforeunl
 import json
 import time
 
-from harness.app import LOCAL_TITLE
+from harness.app import LOCAL_TITLE, SANITIZED
 from harness.jupyter import jupyter  # noqa: F401  (the fixture)
 from harness.menus import pixels
 from harness.overlay import window_image
@@ -191,7 +191,7 @@ def test_a_notebooks_question_holds_the_main_windows_reload_and_keeps_its_edits(
     desk.type(jupyter.base)
     desk.key("Return")
     main = desk.window(app, "Jupyter Notebook")  # its login page, the token field focused
-    time.sleep(1)
+    time.sleep(3 if SANITIZED else 1)
     desk.type(jupyter.token)
     desk.key("Return")
     desk.window(app, TREE_TITLE, timeout=30)
@@ -201,7 +201,7 @@ def test_a_notebooks_question_holds_the_main_windows_reload_and_keeps_its_edits(
     time.sleep(1)
     desk.click(x + VIEW_BUTTON[0], y + VIEW_BUTTON[1])
     popup = desk.window(app, NOTEBOOK_TITLE, timeout=30)
-    time.sleep(3)  # the kernel and the cells are up
+    time.sleep(8 if SANITIZED else 3)  # the kernel and the cells are up
 
     desk.focus(popup)
     desk.key("Return")  # edit the first cell: the notebook has unsaved changes
