@@ -7,6 +7,8 @@ runs under openbox with real keys: under automation the engine answers beforeunl
 import json
 import time
 
+import pytest
+
 from harness.app import LOCAL_TITLE, SANITIZED
 from harness.jupyter import jupyter  # noqa: F401  (the fixture)
 from harness.menus import pixels
@@ -42,7 +44,7 @@ addEventListener('click', () => {{
 def touch(desk, app, title):
     window = desk.window(app, title)
     x, y, width, height = desk.screen.geometry(window)
-    desk.click(x + width // 2, y + height // 2)
+    click(desk.xenv, x + width // 2, y + height // 2)  # the pointer may be there already
     wait_until(lambda: desk.screen.name(window) == f"{title} (clicado)", 10,
                what=f"the click in '{title}'")
     return window
@@ -169,6 +171,59 @@ def test_closing_a_popup_while_its_opener_computes_waits_for_it(desk, servers):
     desk.click(x + width // 2, y + height // 2)
     wait_until(lambda: desk.screen.name(main) == "vivo 2", 10, what="the main page to answer")
     assert server.paths().count("/") == 1 and CRASH_TITLE not in desk.titles.names(main)
+
+
+# A pop-up that shows that its page runs: its title counts.
+TICKING_POPUP = f"""<title>{POPUP_TITLE} 0</title><script>
+let n = 0; setInterval(() => {{ document.title = '{POPUP_TITLE} ' + (++n); }}, 200);
+</script>"""
+# Another server's page, stuck a moment after its click.
+HUNG_PAGE = """<title>Outro servidor</title><body style="height:100vh"><script>
+addEventListener('click', () => {
+  document.title = 'Outro servidor (clicado)';
+  setTimeout(() => { for (;;) {} }, 300);
+});
+</script>"""
+
+
+@pytest.mark.parametrize("host, shared", [("127.0.0.1", True), ("localhost", False)],
+                         ids=["same-host-other-port", "other-host"])
+def test_a_server_on_another_port_of_the_same_host_shares_the_process(desk, servers, host,
+                                                                      shared):
+    first = servers.zev(json_reply({"papel": "gc"}),
+                        {"/": Reply(body=MAIN_PAGE), "/painel": Reply(body=TICKING_POPUP)})
+    other = servers.zev(json_reply({"papel": "gc"}), {"/": Reply(body=HUNG_PAGE)})
+    app = desk.start()
+    desk.focus(desk.window(app, LOCAL_TITLE))
+    desk.type(first.base)
+    desk.key("Return")
+    main = touch(desk, app, MAIN_TITLE)
+    popup = wait_until(lambda: [w for w in desk.screen.toplevels()
+                                if desk.screen.name(w).startswith(POPUP_TITLE)], 10,
+                       what="the pop-up")[0]
+    desk.focus(main)
+    desk.key("ctrl+shift+l")  # the main window goes on to another server
+    wait_until(lambda: desk.screen.name(main) == LOCAL_TITLE, 10, what="the server list")
+    time.sleep(1)
+    desk.type(f"{host}:{other.port}")
+    desk.key("Return")
+    touch(desk, app, "Outro servidor")
+    time.sleep(1)  # stuck by now
+    loads = other.paths().count("/")
+    desk.focus(main)
+    desk.key("ctrl+r")
+    if shared:
+        wait_until(lambda: question_box(desk.screen, main), 10, what="the question before ending")
+        assert desk.screen.name(popup).startswith(POPUP_TITLE)
+        end_process(desk, main)
+        wait_until(lambda: desk.screen.name(popup) == CRASH_TITLE, 10, what="the pop-up's notice")
+    else:
+        # Another process: the stuck page is ended at once, and the pop-up goes on.
+        wait_until(lambda: other.paths().count("/") > loads, 10, what="the main window's reload")
+        before = desk.screen.name(popup)
+        time.sleep(1)
+        assert desk.screen.name(popup) != before and before.startswith(POPUP_TITLE)
+    wait_until(lambda: other.paths().count("/") > loads, 10, what="the main window's reload")
 
 
 # Jupyter Notebook's tree at the main window's width of 1600: the first item's check box, and

@@ -13,9 +13,11 @@ namespace {
 
 constexpr const char* kEndedKey = "zev-ended-for-itself";
 
+constexpr const char* kWorld = "zev-opener";
+
 struct Member {
     WebKitWebView* view;  // weak: the entry goes when the view is finalized
-    unsigned process;
+    unsigned family;      // the views of one opener, and of their pop-ups
 };
 
 std::vector<Member>& members() {
@@ -23,10 +25,49 @@ std::vector<Member>& members() {
     return all;
 }
 
-const Member* member_of(WebKitWebView* view) {
-    for (const Member& member : members())
+unsigned new_family() {
+    static unsigned last = 0;
+    return ++last;
+}
+
+Member* member_of(WebKitWebView* view) {
+    for (Member& member : members())
         if (member.view == view) return &member;
     return nullptr;
+}
+
+// Scheme and host of the page shown; nothing for a page without a host (the empty page,
+// which belongs to its opener).
+std::string site_of(WebKitWebView* view) {
+    const char* uri = webkit_web_view_get_uri(view);
+    g_autoptr(GUri) parsed = uri ? g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr) : nullptr;
+    if (!parsed || !g_uri_get_host(parsed) || !*g_uri_get_host(parsed)) return {};
+    return std::string(g_uri_get_scheme(parsed)) + "://" + g_uri_get_host(parsed);
+}
+
+bool same_site(WebKitWebView* a, WebKitWebView* b) {
+    const std::string first = site_of(a), second = site_of(b);
+    return first.empty() || second.empty() || first == second;
+}
+
+void on_opener_checked(GObject* view, GAsyncResult* result, gpointer) {
+    g_autoptr(JSCValue) value =
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+    Member* member = member_of(WEBKIT_WEB_VIEW(view));
+    if (member && value && jsc_value_is_boolean(value) && !jsc_value_to_boolean(value))
+        member->family = new_family();
+}
+
+// A pop-up opened without its opener ("noopener", a link with the target "_blank") is given a
+// process of its own: its first document tells.
+void on_first_commit(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_first_commit),
+                                         nullptr);
+    constexpr std::string_view kHasOpener = "window.opener !== null";
+    webkit_web_view_evaluate_javascript(view, kHasOpener.data(),
+                                        static_cast<gssize>(kHasOpener.size()), kWorld, nullptr,
+                                        nullptr, on_opener_checked, nullptr);
 }
 
 void forget(gpointer, GObject* gone) {
@@ -41,10 +82,10 @@ GtkWindow* window_of(WebKitWebView* view) {
 }  // namespace
 
 void join_web_process(WebKitWebView* view, WebKitWebView* opener) {
-    static unsigned last_process = 0;
     const Member* shared = opener ? member_of(opener) : nullptr;
-    members().push_back({view, shared ? shared->process : ++last_process});
+    members().push_back({view, shared ? shared->family : new_family()});
     g_object_weak_ref(G_OBJECT(view), forget, nullptr);
+    if (shared) g_signal_connect(view, "load-changed", G_CALLBACK(on_first_commit), nullptr);
 }
 
 std::vector<WebKitWebView*> views_sharing_process(WebKitWebView* view) {
@@ -52,7 +93,8 @@ std::vector<WebKitWebView*> views_sharing_process(WebKitWebView* view) {
     const Member* own = member_of(view);
     if (!own) return sharing;
     for (const Member& member : members())
-        if (member.view != view && member.process == own->process && window_of(member.view))
+        if (member.view != view && member.family == own->family && window_of(member.view) &&
+            same_site(member.view, view))
             sharing.push_back(member.view);
     return sharing;
 }

@@ -1,9 +1,10 @@
 // Which of the app's views share a web process, and ending one with the operator's consent.
-// The engine runs a view made as a related view of another (a pop-up, with the page that opened
-// it) in its opener's process and keeps them together wherever they navigate, also to a server
-// on another port of the same host. So every view that descends from one view without an
-// opener shares that view's process: a dialog in one of them holds the scripts of all, and
-// ending the process ends the pages of all.
+// The engine runs a pop-up whose page keeps its opener (`window.open` without "noopener") in
+// the opener's process, and keeps the pages of such a family together by site: pages of one
+// host share one process, whatever their ports (a server on another port of the same host
+// too); a page that goes to another host moves to another process. A dialog in one page of a
+// process holds the scripts of all, and ending the process ends the pages of all. Sites are
+// told by scheme and host, so two hosts of one domain count as two.
 #pragma once
 
 #include <gtk/gtk.h>
