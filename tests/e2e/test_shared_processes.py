@@ -225,6 +225,45 @@ def test_a_server_on_another_port_of_the_same_host_shares_the_process(desk, serv
         assert desk.screen.name(popup) != before and before.startswith(POPUP_TITLE)
     wait_until(lambda: other.paths().count("/") > loads, 10, what="the main window's reload")
 
+# A link with the target "_blank" opens its pop-up without an opener; a click beside it makes
+# the page stuck.
+LINK_PAGE = f"""<title>{MAIN_TITLE}</title><body style="margin:0;height:100vh">
+<a href="/painel" target="_blank" style="display:block;width:300px;height:200px">painel</a>
+<script>
+addEventListener('click', (e) => {{
+  if (e.target.tagName === 'A') return;
+  document.title = '{MAIN_TITLE} (clicado)';
+  setTimeout(() => {{ for (;;) {{}} }}, 300);
+}});
+</script>"""
+
+
+def test_a_popup_opened_without_its_opener_is_not_asked_about(desk, servers):
+    server = servers.zev(json_reply({"papel": "gc"}),
+                         {"/": Reply(body=LINK_PAGE), "/painel": Reply(body=TICKING_POPUP)})
+    app = desk.start()
+    desk.focus(desk.window(app, LOCAL_TITLE))
+    desk.type(server.base)
+    desk.key("Return")
+    main = desk.window(app, MAIN_TITLE)
+    x, y, width, height = desk.screen.geometry(main)
+    top = y + height - 950  # under the menu bar
+    click(desk.xenv, x + 100, top + 100)  # the link
+    popup = wait_until(lambda: [w for w in desk.screen.toplevels()
+                                if desk.screen.name(w).startswith(POPUP_TITLE)], 10,
+                       what="the pop-up")[0]
+    time.sleep(1)
+    desk.focus(main)  # in front of the pop-up
+    touch(desk, app, MAIN_TITLE)
+    time.sleep(1)  # stuck by now
+    loads = server.paths().count("/")
+    desk.focus(main)
+    desk.key("ctrl+r")
+    wait_until(lambda: server.paths().count("/") > loads, 10, what="the main window's reload")
+    before = desk.screen.name(popup)
+    time.sleep(1)
+    assert desk.screen.name(popup) != before and before.startswith(POPUP_TITLE)
+
 
 # Jupyter Notebook's tree at the main window's width of 1600: the first item's check box, and
 # "View", which appears once an item is selected and opens it with window.open.
