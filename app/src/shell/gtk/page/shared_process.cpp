@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "core/browser_texts.hpp"
 #include "shell/gtk/boxes/question_bar.hpp"
