@@ -119,12 +119,21 @@ def test_a_question_in_a_popup_holds_the_main_window_without_making_it_look_stuc
     assert CRASH_TITLE not in desk.titles.names(popup) and app.running()
 
 
-def test_ending_a_shared_process_asks_and_every_window_of_it_shows_the_notice(desk, servers):
+@pytest.mark.parametrize("how", ["ctrl+r", "notice"])
+def test_ending_a_shared_process_asks_and_every_window_of_it_shows_the_notice(desk, servers,
+                                                                             how):
     app, server, main, popup = open_with_popup(desk, servers, HUNG_POPUP)
     time.sleep(1)  # the pop-up's page, and with it the main window's, is stuck by now
     loads = server.paths().count("/")
     desk.focus(main)
-    desk.key("ctrl+r")
+    if how == "ctrl+r":
+        desk.key("ctrl+r")
+    else:  # "Recarregar" of the notice that the stuck page gets after ten seconds
+        _, top, right, bottom = wait_until(lambda: prompt_box(desk.screen, main), 20,
+                                           what="the notice of a stuck page")
+        x, y = desk.screen.geometry(main)[:2]
+        click(desk.xenv, x + right - BUTTON_WIDTH // 2, y + (top + bottom) // 2)
+        time.sleep(1)  # the notice gives way to the question
     wait_until(lambda: question_box(desk.screen, main), 10, what="the question before ending")
     time.sleep(2)
     assert server.paths().count("/") == loads  # nothing ended without the operator
