@@ -128,9 +128,9 @@ addEventListener('click', () => {{
 PLAIN_POPUP = f"<title>{POPUP_TITLE}</title><body style='height:100vh'>"
 
 
-def touch(desk, title, clicked):
+def touch(desk, app, title, clicked):
     """A real click in the middle of the window named title; waits for the page's answer."""
-    window = desk.window(desk.app, title)
+    window = desk.window(app, title)
     x, y, width, height = desk.screen.geometry(window)
     desk.click(x + width // 2, y + height // 2)
     wait_until(lambda: desk.screen.windows_named(clicked), 10, what=f"the click in '{title}'")
@@ -139,15 +139,15 @@ def touch(desk, title, clicked):
 
 def open_at_desk(desk, servers, main_page, popup_page):
     """The app started plainly, the server typed in; returns the server and the main window,
-    clicked once (which opens the pop-up)."""
+    clicked once (which opens the pop-up), and the app."""
     server = servers.zev(json_reply({"papel": "gc"}),
                          {"/": Reply(body=main_page), "/relatorio": Reply(body=popup_page)})
-    desk.app = desk.start()
-    desk.focus(desk.window(desk.app, LOCAL_TITLE))
+    app = desk.start()
+    desk.focus(desk.window(app, LOCAL_TITLE))
     desk.type(server.base)
     desk.key("Return")
-    main = touch(desk, GUARDED_TITLE, CLICKED)
-    return server, main
+    main = touch(desk, app, GUARDED_TITLE, CLICKED)
+    return server, main, app
 
 
 def choose_exit(desk, window):
@@ -160,8 +160,8 @@ def choose_exit(desk, window):
 
 
 def test_the_menus_exit_asks_each_window_in_turn(desk, servers):
-    _, main = open_at_desk(desk, servers, OPENER_PAGE, POPUP_PAGE)
-    popup = touch(desk, POPUP_TITLE, f"{POPUP_TITLE} (clicado)")
+    _, main, app = open_at_desk(desk, servers, OPENER_PAGE, POPUP_PAGE)
+    popup = touch(desk, app, POPUP_TITLE, f"{POPUP_TITLE} (clicado)")
 
     choose_exit(desk, popup)
     wait_until(lambda: asking(desk.screen, main), 10, what="the main window's question")
@@ -171,25 +171,25 @@ def test_the_menus_exit_asks_each_window_in_turn(desk, servers):
     desk.key("Return")  # the default: "Ficar na página"
     wait_until(lambda: not asking(desk.screen, popup), 10, what="the question to go")
     time.sleep(2)  # an exit that went on would have ended the app by now
-    assert desk.app.running() and desk.screen.windows_named(f"{POPUP_TITLE} (clicado)") == [popup]
+    assert app.running() and desk.screen.windows_named(f"{POPUP_TITLE} (clicado)") == [popup]
     assert not desk.screen.windows_named(CLICKED)  # the main window left as the operator said
 
     choose_exit(desk, popup)
     wait_until(lambda: asking(desk.screen, popup), 10, what="the pop-up's question again")
     desk.key("Tab", "Return")  # "Sair"
-    assert wait_exit(desk.app, 15) == 0
+    assert wait_exit(app, 15) == 0
 
 
 def test_the_menus_exit_ends_at_once_when_no_page_has_unsaved_work(desk, servers):
-    _, main = open_at_desk(desk, servers, PLAIN_PAGE, PLAIN_POPUP)
-    desk.window(desk.app, POPUP_TITLE)
+    _, main, app = open_at_desk(desk, servers, PLAIN_PAGE, PLAIN_POPUP)
+    desk.window(app, POPUP_TITLE)
     choose_exit(desk, main)
-    assert wait_exit(desk.app, 10) == 0
+    assert wait_exit(app, 10) == 0
 
 
 @pytest.mark.parametrize("how", ["F5", "ctrl+r", "menu"])
 def test_reloading_a_page_with_unsaved_work_asks_once(desk, servers, how):
-    server, main = open_at_desk(desk, servers, GUARDED_PAGE, "")
+    server, main, _ = open_at_desk(desk, servers, GUARDED_PAGE, "")
     loads = server.paths().count("/")
     desk.focus(main)
     if how == "menu":
