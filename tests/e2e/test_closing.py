@@ -1,5 +1,6 @@
 """Closing a window asks its page first: a beforeunload handler keeps the window open until the
-operator agrees. Ending the app (a termination signal) does not ask."""
+operator agrees. File › Exit asks every window's page in turn, and a reload asks once. Ending the
+app by a termination signal does not ask."""
 
 import signal
 import time
