@@ -1,5 +1,6 @@
 """Closing a window asks its page first: a beforeunload handler keeps the window open until the
-operator agrees. Ending the app (a termination signal) does not ask."""
+operator agrees. File › Exit asks every window's page in turn, and a reload asks once. Ending the
+app by a termination signal does not ask."""
 
 import signal
 import time
@@ -8,7 +9,7 @@ import pytest
 
 from harness.app import LOCAL_TITLE, wait_exit, wait_window
 from harness.servers import Reply, json_reply
-from harness.menus import pixels
+from harness.menus import MenuBar, pixels
 from harness.xserver import click, wait_until, xdotool
 
 GUARDED_TITLE = "Trabalho não salvo"
@@ -18,6 +19,10 @@ addEventListener('beforeunload', (e) => {{ e.preventDefault(); e.returnValue = '
 addEventListener('click', () => {{ document.title = '{GUARDED_TITLE} (clicado)'; }});
 </script>"""
 CLICKED = f"{GUARDED_TITLE} (clicado)"
+# The main window's inner height at start (the rest is the menu bar), and where "Recarregar a
+# tela" is in the menu bar.
+INNER_HEIGHT = 950
+SERVIDOR, RECARREGAR = 4, 1
 
 
 def activate(screen, title):
@@ -103,13 +108,99 @@ def test_a_termination_signal_ends_without_asking(launch, sandbox, screen, serve
     assert wait_exit(app, 15) == 0
 
 
-def test_the_menus_exit_ends_without_asking(launch, sandbox, screen, servers):
-    app, window = open_guarded(launch, sandbox, screen, servers)
-    env = display_env(screen)
-    x, y = screen.geometry(window)[:2]
-    shown = len(screen.toplevels())
-    click(env, x + 18, y + 11)  # "File", first in the menu bar
-    wait_until(lambda: len(screen.toplevels()) > shown, 10, what="the File menu")
-    xdotool(env, "key", "e")  # "_Exit"
+# At a desktop (openbox): the main window's page, touched, opens a guarded pop-up of its own.
+POPUP_TITLE = "Relatório não salvo"
+OPENER_PAGE = f"""<title>{GUARDED_TITLE}</title><body style="height:100vh">
+<script>
+addEventListener('beforeunload', (e) => {{ e.preventDefault(); e.returnValue = ''; }});
+addEventListener('click', () => {{
+  document.title = '{GUARDED_TITLE} (clicado)';
+  if (!window.aberta) window.aberta = window.open('/relatorio', 'relatorio', 'width=700,height=500');
+}});
+</script>"""
+POPUP_PAGE = GUARDED_PAGE.replace(GUARDED_TITLE, POPUP_TITLE)
+PLAIN_PAGE = f"""<title>{GUARDED_TITLE}</title><body style="height:100vh">
+<script>
+addEventListener('click', () => {{
+  document.title = '{GUARDED_TITLE} (clicado)';
+  if (!window.aberta) window.aberta = window.open('/relatorio', 'relatorio', 'width=700,height=500');
+}});
+</script>"""
+PLAIN_POPUP = f"<title>{POPUP_TITLE}</title><body style='height:100vh'>"
+
+
+def touch(desk, app, title, clicked):
+    """A real click in the middle of the window named title; waits for the page's answer."""
+    window = desk.window(app, title)
+    x, y, width, height = desk.screen.geometry(window)
+    desk.click(x + width // 2, y + height // 2)
+    wait_until(lambda: desk.screen.windows_named(clicked), 10, what=f"the click in '{title}'")
+    return window
+
+
+def open_at_desk(desk, servers, main_page, popup_page):
+    """The app started plainly, the server typed in; returns the server and the main window,
+    clicked once (which opens the pop-up), and the app."""
+    server = servers.zev(json_reply({"papel": "gc"}),
+                         {"/": Reply(body=main_page), "/relatorio": Reply(body=popup_page)})
+    app = desk.start()
+    desk.focus(desk.window(app, LOCAL_TITLE))
+    desk.type(server.base)
+    desk.key("Return")
+    main = touch(desk, app, GUARDED_TITLE, CLICKED)
+    return server, main, app
+
+
+def choose_exit(desk, window):
+    desk.focus(window)
+    x, y = desk.screen.geometry(window)[:2]
+    shown = len(desk.screen.toplevels())
+    click(desk.xenv, x + 18, y + 11)  # "File", first in the menu bar
+    wait_until(lambda: len(desk.screen.toplevels()) > shown, 10, what="the File menu")
+    desk.key("e")  # "_Exit"
+
+
+def test_the_menus_exit_asks_each_window_in_turn(desk, servers):
+    _, main, app = open_at_desk(desk, servers, OPENER_PAGE, POPUP_PAGE)
+    popup = touch(desk, app, POPUP_TITLE, f"{POPUP_TITLE} (clicado)")
+
+    choose_exit(desk, popup)
+    wait_until(lambda: asking(desk.screen, main), 10, what="the main window's question")
+    assert desk.screen.active() == main  # brought forward, from the pop-up's menu
+    desk.key("Tab", "Return")  # "Sair"
+    wait_until(lambda: asking(desk.screen, popup), 10, what="the pop-up's question next")
+    desk.key("Return")  # the default: "Ficar na página"
+    wait_until(lambda: not asking(desk.screen, popup), 10, what="the question to go")
+    time.sleep(2)  # an exit that went on would have ended the app by now
+    assert app.running() and desk.screen.windows_named(f"{POPUP_TITLE} (clicado)") == [popup]
+    assert not desk.screen.windows_named(CLICKED)  # the main window left as the operator said
+
+    choose_exit(desk, popup)
+    wait_until(lambda: asking(desk.screen, popup), 10, what="the pop-up's question again")
+    desk.key("Tab", "Return")  # "Sair"
     assert wait_exit(app, 15) == 0
 
+
+def test_the_menus_exit_ends_at_once_when_no_page_has_unsaved_work(desk, servers):
+    _, main, app = open_at_desk(desk, servers, PLAIN_PAGE, PLAIN_POPUP)
+    desk.window(app, POPUP_TITLE)
+    choose_exit(desk, main)
+    assert wait_exit(app, 10) == 0
+
+
+@pytest.mark.parametrize("how", ["F5", "ctrl+r", "menu"])
+def test_reloading_a_page_with_unsaved_work_asks_once(desk, servers, how):
+    server, main, _ = open_at_desk(desk, servers, GUARDED_PAGE, "")
+    loads = server.paths().count("/")
+    desk.focus(main)
+    if how == "menu":
+        bar = MenuBar(desk.screen, desk.xenv, click)
+        bar.choose(main, desk.screen.geometry(main)[3] - INNER_HEIGHT, SERVIDOR, RECARREGAR)
+    else:
+        desk.key(how)
+    wait_until(lambda: asking(desk.screen, main), 10, what="the page's question")
+    desk.key("Tab", "Return")  # "Sair"
+    wait_until(lambda: server.paths().count("/") > loads, 10, what="the page to load again")
+    wait_until(lambda: desk.screen.name(main) == GUARDED_TITLE, 10, what="the reloaded page")
+    time.sleep(1)
+    assert not asking(desk.screen, main)

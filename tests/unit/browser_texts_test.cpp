@@ -22,5 +22,14 @@ TEST(DownloadProgressText, ShowsTheTotalWhenItIsKnown) {
     EXPECT_EQ(download_progress_text("a.csv", 2048, std::nullopt), "Baixando a.csv… 2 KB");
 }
 
+TEST(SharedProcessQuestion, NamesEveryWindowThatLosesItsPage) {
+    EXPECT_EQ(shared_process_question({"Painel"}),
+              "A tela não responde. Encerrá-la encerra também a janela “Painel”, que usa o mesmo "
+              "processo: o que não foi salvo nela se perde.");
+    EXPECT_EQ(shared_process_question({"Painel", "", "Relatório"}),
+              "A tela não responde. Encerrá-la encerra também as janelas “Painel”, “sem título” e "
+              "“Relatório”, que usam o mesmo processo: o que não foi salvo nelas se perde.");
+}
+
 }  // namespace
 }  // namespace zev

@@ -91,6 +91,14 @@ TEST(CrashNotice, ReloadsByItselfOnlyWhenAsked) {
     EXPECT_FALSE(again.countdown);
 }
 
+TEST(SharedEndNotice, WaitsForTheOperator) {
+    const auto notice = zev::shared_end_notice("http://a/painel");
+    EXPECT_EQ(notice.title, "ZEV — A tela parou de responder");
+    EXPECT_EQ(notice.button, "Recarregar");
+    EXPECT_FALSE(notice.countdown);
+    EXPECT_TRUE(zev::shared_end_notice("about:blank").button.empty());
+}
+
 TEST(NoticePage, CarriesTheTextsAsDataThatCannotCloseTheScript) {
     const std::string address = "http://a/</script><script>alert(1)</script>&\xE2\x80\xA8";
     const auto notice = zev::failure_notice(zev::LoadFailure::Refused, address, 0, true);

@@ -37,6 +37,19 @@ std::string download_failed_text(std::string_view file) {
     return "Não foi possível baixar " + std::string(file);
 }
 
+std::string shared_process_question(const std::vector<std::string>& windows) {
+    std::string names;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (i) names += i + 1 == windows.size() ? " e " : ", ";
+        names += "“" + (windows[i].empty() ? std::string("sem título") : windows[i]) + "”";
+    }
+    const bool one = windows.size() == 1;
+    return "A tela não responde. Encerrá-la encerra também " +
+           std::string(one ? "a janela " : "as janelas ") + names +
+           (one ? ", que usa" : ", que usam") + " o mesmo processo: o que não foi salvo " +
+           (one ? "nela" : "nelas") + " se perde.";
+}
+
 std::string dialog_heading(std::string_view server) {
     return server.empty() ? "Esta página diz" : std::string(server) + " diz";
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zev {
 
@@ -38,6 +39,11 @@ inline constexpr std::string_view kSuppressDialogsText =
 inline constexpr std::string_view kNotRespondingText = "A tela não está respondendo";
 inline constexpr std::string_view kWaitText = "Esperar";
 inline constexpr std::string_view kReloadText = "Recarregar";
+
+// Ending a page's web process that the pages of other windows share: the question names those
+// windows (by their titles), which lose their pages too.
+std::string shared_process_question(const std::vector<std::string>& windows);
+inline constexpr std::string_view kEndProcessText = "Encerrar";
 
 inline constexpr std::string_view kFindPlaceholder = "Localizar na página";
 // "Nenhum resultado", "1 resultado", "3 resultados".

@@ -126,6 +126,18 @@ Notice crash_notice(std::string_view address, bool reload) {
     return notice;
 }
 
+Notice shared_end_notice(std::string_view address) {
+    Notice notice;
+    notice.heading = "A tela parou de responder";
+    notice.title = window_title(notice.heading);
+    notice.address = address;
+    notice.reason =
+        "O processo que desenha esta tela foi encerrado junto com o de outra janela, "
+        "que não respondia. Recarregue quando quiser.";
+    if (can_return_to(address)) notice.button = "Recarregar";
+    return notice;
+}
+
 std::string notice_page(std::string_view page_template, const Notice& notice) {
     nlohmann::json data = {
         {"titulo", notice.title},

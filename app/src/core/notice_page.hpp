@@ -45,6 +45,9 @@ Notice failure_notice(LoadFailure failure, std::string_view address, int attempt
 
 // The page of a web process that ended; `reload` when the window goes back by itself.
 Notice crash_notice(std::string_view address, bool reload);
+// The app ended the web process of another window's page, which this page shared: it waits for
+// the operator's "Recarregar".
+Notice shared_end_notice(std::string_view address);
 
 // The template with the notice put in as data: the page writes every text as plain text.
 std::string notice_page(std::string_view page_template, const Notice& notice);

@@ -15,7 +15,9 @@
 #include "shell/gtk/engine/user_folders.hpp"
 #include "shell/gtk/engine/user_scripts.hpp"
 #include "shell/gtk/page/downloads.hpp"
+#include "shell/gtk/page/leave_guard.hpp"
 #include "shell/gtk/page/server_nicknames.hpp"
+#include "shell/gtk/page/shared_process.hpp"
 #include "shell/gtk/window/browser_keys.hpp"
 #include "shell/gtk/window/menu_bar.hpp"
 #include "shell/gtk/window/window_activation.hpp"
@@ -64,7 +66,7 @@ GtkShellApp::GtkShellApp(const Configuration& configuration, const Builder& buil
     on_menu_item_ = [this, handler = builder.on_menu_event](std::string_view id) {
         if (handler) handler(*this, id);
     };
-    on_quit_item_ = [this] { exit(0); };
+    on_quit_item_ = [this] { close_in_turn(); };
     add_app_actions(application_.get(), &on_menu_item_, &on_quit_item_);
 
     context_ = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
@@ -99,6 +101,7 @@ Result<WindowRef> GtkShellApp::create_window(WindowDescription description) {
     const bool related = description.opener && description.opener->view;
     const std::string url = description.url;
     WebKitWebView* view = new_view(description);
+    join_web_process(view, related ? description.opener->view.get() : nullptr);
     auto window = GtkShellWindow::create(*this, std::move(description), view);
     windows_.push_back(window);
     if (!related) window->navigate(url);
@@ -205,6 +208,24 @@ void GtkShellApp::close_all() {
     const auto windows = windows_;
     for (const auto& window : windows)
         window->close();
+}
+
+void GtkShellApp::close_in_turn() {
+    std::shared_ptr<GtkShellWindow> next;
+    for (const auto& window : windows_)
+        if (window->is_open() && window->view()) {
+            next = window;
+            break;
+        }
+    if (!next) {
+        exit(0);
+        return;
+    }
+    // Staying on a page drops the request, and with it the windows after this one.
+    leave_page(next->view(), [this, weak = std::weak_ptr<GtkShellWindow>(next)] {
+        if (auto window = weak.lock()) window->close();
+        close_in_turn();
+    });
 }
 
 void GtkShellApp::present_newest() {

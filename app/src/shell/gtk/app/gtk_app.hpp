@@ -41,6 +41,8 @@ class GtkShellApp : public RunnableApp {
     WebKitWebView* new_view(const WindowDescription& description);
     WebKitUserContentManager* content_manager(const std::vector<UserScript>& scripts);
     void close_all();
+    // File › Exit: each window's page in turn may keep its window, and with it the app.
+    void close_in_turn();
     // Only the default main context: no state of the app, so late workers may call it.
     static void post_to_main_loop(std::function<void()> task);
     void present_newest();

@@ -67,7 +67,8 @@ GtkWidget* answer_button(std::string_view text, GtkWidget* bar, bool allow) {
 
 }  // namespace
 
-GtkWidget* ask_question(GtkOverlay* overlay, const std::string& text, QuestionAnswer on_answer) {
+GtkWidget* ask_question(GtkOverlay* overlay, const std::string& text, QuestionAnswer on_answer,
+                        std::string_view allow, std::string_view deny) {
     GtkWidget* bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     gtk_widget_add_css_class(bar, "osd");
     gtk_widget_add_css_class(bar, "zev-box");
@@ -76,8 +77,8 @@ GtkWidget* ask_question(GtkOverlay* overlay, const std::string& text, QuestionAn
     gtk_widget_set_margin_start(label, 12);
     gtk_widget_set_margin_end(label, 12);
     gtk_box_append(GTK_BOX(bar), label);
-    gtk_box_append(GTK_BOX(bar), answer_button(kAllowText, bar, true));
-    gtk_box_append(GTK_BOX(bar), answer_button(kDenyText, bar, false));
+    gtk_box_append(GTK_BOX(bar), answer_button(allow.empty() ? kAllowText : allow, bar, true));
+    gtk_box_append(GTK_BOX(bar), answer_button(deny.empty() ? kDenyText : deny, bar, false));
     GtkEventController* keys = gtk_event_controller_key_new();
     g_signal_connect(keys, "key-pressed", G_CALLBACK(on_key), bar);
     gtk_widget_add_controller(bar, keys);

@@ -8,14 +8,17 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace zev::shell::gtk {
 
 using QuestionAnswer = std::function<void(bool allow)>;
 
 // Shows the question at the top of the page; `on_answer` runs once, when a button is used,
-// and the bar goes away. Returns the bar, which the overlay owns.
-GtkWidget* ask_question(GtkOverlay* overlay, const std::string& text, QuestionAnswer on_answer);
+// and the bar goes away. Returns the bar, which the overlay owns. The buttons read "Permitir"
+// and "Bloquear" unless other texts are given.
+GtkWidget* ask_question(GtkOverlay* overlay, const std::string& text, QuestionAnswer on_answer,
+                        std::string_view allow = {}, std::string_view deny = {});
 
 // A question that is still shown gets a new text.
 void set_question_text(GtkWidget* bar, const std::string& text);

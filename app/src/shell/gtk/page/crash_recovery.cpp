@@ -5,6 +5,7 @@
 
 #include "shell/gtk/boxes/notice_view.hpp"
 #include "shell/gtk/engine/gobject_ptr.hpp"
+#include "shell/gtk/page/shared_process.hpp"
 
 namespace zev::shell::gtk {
 
@@ -36,17 +37,27 @@ gboolean show_pending(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+void show_later(WebKitWebView* view, const Configuration* configuration, Notice notice) {
+    auto* pending = new PendingNotice{GObjectPtr<WebKitWebView>::retain(view), configuration,
+                                      std::move(notice)};
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, show_pending, pending,
+                    [](gpointer p) { delete static_cast<PendingNotice*>(p); });
+}
+
 void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
-    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
     auto& watch = *static_cast<CrashWatch*>(data);
+    const char* uri = webkit_web_view_get_uri(view);
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+        // The view's own request goes on (a reload, a closing); a view that shared the
+        // process with it has lost its page, and says so.
+        if (!take_ended_for_itself(view))
+            show_later(view, watch.configuration, shared_end_notice(uri ? uri : ""));
+        return;
+    }
     const auto now = Clock::now();
     const bool reload = !watch.last_crash || now - *watch.last_crash > kCrashAgain;
     watch.last_crash = now;
-    const char* uri = webkit_web_view_get_uri(view);
-    auto* pending = new PendingNotice{GObjectPtr<WebKitWebView>::retain(view), watch.configuration,
-                                      crash_notice(uri ? uri : "", reload)};
-    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, show_pending, pending,
-                    [](gpointer p) { delete static_cast<PendingNotice*>(p); });
+    show_later(view, watch.configuration, crash_notice(uri ? uri : "", reload));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "shell/gtk/engine/gobject_ptr.hpp"
 #include "shell/gtk/page/leave_guard.hpp"
 #include "shell/gtk/page/script_dialogs.hpp"
+#include "shell/gtk/page/shared_process.hpp"
 
 namespace zev::shell::gtk {
 
@@ -24,6 +25,8 @@ struct HangWatch {
     gint64 asked_at = 0;          // the question out, 0 when answered
     gint64 patient_until = 0;     // after "Esperar"
     GtkWidget* notice = nullptr;  // weak
+    // The window whose dialog holds the page has been brought forward for this question.
+    bool pointed = false;
 
     ~HangWatch() {
         if (timer) g_source_remove(timer);
@@ -49,6 +52,7 @@ void on_answer(GObject* view, GAsyncResult* result, gpointer) {
         webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
     if (HangWatch* watch = watch_of(WEBKIT_WEB_VIEW(view))) {
         watch->asked_at = 0;
+        watch->pointed = false;
         remove_notice(*watch);
     }
 }
@@ -60,11 +64,30 @@ void ask(HangWatch& watch) {
                                         nullptr);
 }
 
+void end_and_reload(WebKitWebView* view) {
+    end_web_process(view);
+    webkit_web_view_reload(view);
+}
+
+// The pages of other windows that share the process would end with it: the operator decides,
+// and the notice waits meanwhile.
 void reload_now(GtkButton*, gpointer data) {
     auto* view = static_cast<WebKitWebView*>(data);
-    if (HangWatch* watch = watch_of(view)) remove_notice(*watch);
-    webkit_web_view_terminate_web_process(view);
-    webkit_web_view_reload(view);
+    HangWatch* watch = watch_of(view);
+    if (watch) remove_notice(*watch);
+    const std::vector<WebKitWebView*> sharers = views_sharing_process(view);
+    const auto on_answer = [held = GObjectPtr<WebKitWebView>::retain(view)](bool end) {
+        if (end) {
+            end_and_reload(held.get());
+        } else if (HangWatch* asked = watch_of(held.get())) {
+            asked->patient_until = g_get_monotonic_time() + kStuckMicroseconds;
+        }
+    };
+    if (sharers.empty() || !ask_before_ending(view, sharers, on_answer)) {
+        end_and_reload(view);
+    } else if (watch) {
+        watch->patient_until = G_MAXINT64;
+    }
 }
 
 void wait_more(GtkButton*, gpointer data) {
@@ -114,7 +137,14 @@ gboolean on_tick(gpointer data) {
         ask(watch);
     } else if (now - watch.asked_at >= kStuckMicroseconds && now >= watch.patient_until &&
                !watch.notice) {
-        show_notice(watch);
+        // A page held by a dialog of another window's page is not stuck: that window comes
+        // forward instead, once.
+        if (WebKitWebView* asking = sharer_waiting_for_operator(watch.view)) {
+            if (!watch.pointed) bring_forward(asking);
+            watch.pointed = true;
+        } else {
+            show_notice(watch);
+        }
     }
     return G_SOURCE_CONTINUE;
 }

@@ -1,6 +1,7 @@
 #include "shell/gtk/page/leave_guard.hpp"
 
 #include "shell/gtk/page/script_dialogs.hpp"
+#include "shell/gtk/page/shared_process.hpp"
 
 namespace zev::shell::gtk {
 
@@ -15,6 +16,7 @@ constexpr const char* kStayedKey = "zev-stayed";
 // After the operator chose to stay, the engine may still report that the page may close: it
 // gives the page's own answer only a moment before it decides so by itself.
 constexpr gint64 kStayMicroseconds = 2'000'000;
+constexpr const char* kAgreedKey = "zev-agreed";
 
 struct Leaving {
     std::function<void()> then;
@@ -26,9 +28,15 @@ struct Leaving {
     bool answered = false;
     // The engine said the page may be left; waits for the answer above to count.
     bool agreed = false;
+    // Whether to end a process that other windows share; goes with the request.
+    GtkWidget* question = nullptr;  // weak
 
     ~Leaving() {
         if (timer) g_source_remove(timer);
+        if (!question) return;
+        g_object_remove_weak_pointer(G_OBJECT(question), reinterpret_cast<gpointer*>(&question));
+        if (GtkWidget* stack = gtk_widget_get_parent(question))
+            gtk_box_remove(GTK_BOX(stack), question);
     }
 };
 
@@ -48,14 +56,48 @@ std::function<void()> take(WebKitWebView* view) {
 // Ends the page's web process (the window shows no notice of a crash for that) and goes on.
 void end_page_and_go_on(WebKitWebView* view) {
     std::function<void()> then = take(view);
-    webkit_web_view_terminate_web_process(view);
+    end_web_process(view);
+    if (then) then();
+}
+
+// The page agreed to be left: the reload or navigation that follows would ask it again, and
+// the engine's second question gets the operator's answer to the first.
+void go_on_agreed(WebKitWebView* view) {
+    std::function<void()> then = take(view);
+    g_object_set_data(G_OBJECT(view), kAgreedKey,
+                      GSIZE_TO_POINTER(static_cast<gsize>(g_get_monotonic_time())));
     if (then) then();
 }
 
 gboolean on_no_answer(gpointer data) {
     auto* view = static_cast<WebKitWebView*>(data);
-    if (Leaving* leaving = leaving_of(view)) leaving->timer = 0;
-    end_page_and_go_on(view);
+    Leaving* leaving = leaving_of(view);
+    if (!leaving) return G_SOURCE_REMOVE;
+    leaving->timer = 0;
+    if (shows_script_dialog(view)) return G_SOURCE_REMOVE;  // the operator's answer decides
+    // The page waits for the operator's answer in another window: that window comes forward,
+    // and the request waits for the page as long as the operator takes.
+    if (WebKitWebView* asking = sharer_waiting_for_operator(view)) {
+        bring_forward(asking);
+        leaving->timer = g_timeout_add(kAnswerMilliseconds, on_no_answer, view);
+        return G_SOURCE_REMOVE;
+    }
+    const std::vector<WebKitWebView*> sharers = views_sharing_process(view);
+    if (sharers.empty()) {
+        end_page_and_go_on(view);
+        return G_SOURCE_REMOVE;
+    }
+    // Asked once; the page may still answer meanwhile, and the question goes with the request.
+    if (leaving->question) return G_SOURCE_REMOVE;
+    // "Esperar": the request waits for the page without a time limit.
+    leaving->question = ask_before_ending(view, sharers, [view](bool end) {
+        if (end) end_page_and_go_on(view);
+    });
+    if (leaving->question)
+        g_object_add_weak_pointer(G_OBJECT(leaving->question),
+                                  reinterpret_cast<gpointer*>(&leaving->question));
+    else
+        end_page_and_go_on(view);
     return G_SOURCE_REMOVE;
 }
 
@@ -66,8 +108,7 @@ void on_answer(GObject* view, GAsyncResult* result, gpointer id) {
     if (!leaving || leaving->id != GPOINTER_TO_UINT(id)) return;
     leaving->answered = true;
     if (!leaving->agreed) return;
-    std::function<void()> then = take(WEBKIT_WEB_VIEW(view));
-    if (then) then();
+    go_on_agreed(WEBKIT_WEB_VIEW(view));
 }
 
 }  // namespace
@@ -75,10 +116,14 @@ void on_answer(GObject* view, GAsyncResult* result, gpointer id) {
 void leave_page(WebKitWebView* view, std::function<void()> then) {
     if (Leaving* waiting = leaving_of(view)) {
         waiting->then = std::move(then);
+        // Asked again after "Esperar": the page gets another moment before the question.
+        if (!waiting->timer && !waiting->question)
+            waiting->timer = g_timeout_add(kAnswerMilliseconds, on_no_answer, view);
         return;
     }
     // A dialog of the page that waits for the operator would keep it from answering.
     dismiss_script_dialogs(view);
+    g_object_set_data(G_OBJECT(view), kAgreedKey, nullptr);
     static unsigned last_id = 0;
     auto* leaving = new Leaving{std::move(then)};
     leaving->id = ++last_id;
@@ -101,8 +146,7 @@ bool finish_leaving(WebKitWebView* view) {
         leaving->agreed = true;
         return true;
     }
-    std::function<void()> then = take(view);
-    if (then) then();
+    go_on_agreed(view);
     return true;
 }
 
@@ -118,6 +162,12 @@ void stay_on_page(WebKitWebView* view) {
     if (!take(view)) return;
     g_object_set_data(G_OBJECT(view), kStayedKey,
                       GSIZE_TO_POINTER(static_cast<gsize>(g_get_monotonic_time())));
+}
+
+bool take_agreement_to_leave(WebKitWebView* view) {
+    const auto agreed = GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(view), kAgreedKey));
+    g_object_set_data(G_OBJECT(view), kAgreedKey, nullptr);
+    return agreed && g_get_monotonic_time() - static_cast<gint64>(agreed) < kStayMicroseconds;
 }
 
 bool is_leaving(WebKitWebView* view) {

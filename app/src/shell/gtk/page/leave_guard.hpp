@@ -24,5 +24,9 @@ void page_is_asking(WebKitWebView* view);
 // The operator chose to stay: the waiting request is dropped.
 void stay_on_page(WebKitWebView* view);
 bool is_leaving(WebKitWebView* view);
+// Whether the page has just agreed to be left for the request that goes on now (its next
+// question before leaving is already answered); the agreement is used once, and a new document
+// drops it.
+bool take_agreement_to_leave(WebKitWebView* view);
 
 }  // namespace zev::shell::gtk

@@ -9,6 +9,7 @@
 #include "shell/gtk/engine/gobject_ptr.hpp"
 #include "shell/gtk/page/leave_guard.hpp"
 #include "shell/gtk/page/page_origin.hpp"
+#include "shell/gtk/page/shared_process.hpp"
 
 namespace zev::shell::gtk {
 
@@ -254,6 +255,11 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
     DialogState& state = state_of(view);
     const auto type = webkit_script_dialog_get_dialog_type(dialog);
     const bool leave_question = type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
+    // The operator has answered this question already, for the request that goes on now.
+    if (leave_question && take_agreement_to_leave(view)) {
+        answer(dialog, true, nullptr);
+        return TRUE;
+    }
     GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view));
     // A page whose dialogs were stopped may be left; while the operator leaves it, its other
     // dialogs wait for nobody.
@@ -262,7 +268,10 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
         answer(dialog, state.suppressed && leave_question, nullptr);
         return TRUE;
     }
-    if (leave_question) page_is_asking(view);
+    if (leave_question && is_leaving(view)) {
+        page_is_asking(view);
+        bring_forward(view);  // the operator's request may have come from another window
+    }
     const gint64 now = g_get_monotonic_time();
     while (!state.recent.empty() && now - state.recent.front() > kBurstMicroseconds)
         state.recent.pop_front();
@@ -276,6 +285,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
     if (event != WEBKIT_LOAD_COMMITTED) return;
     // A new document starts with dialogs allowed again.
     dismiss_script_dialogs(view);
+    take_agreement_to_leave(view);
     DialogState& state = state_of(view);
     state.suppressed = false;
     state.recent.clear();

@@ -5,6 +5,7 @@
 #include "core/identity.hpp"
 #include "shell/gtk/app/gtk_app.hpp"
 #include "shell/gtk/boxes/dark_look.hpp"
+#include "shell/gtk/engine/drop_finish.hpp"
 #include "shell/gtk/engine/local_scheme.hpp"
 #include "shell/gtk/page/crash_recovery.hpp"
 #include "shell/gtk/page/hang_watch.hpp"
@@ -93,6 +94,7 @@ void GtkShellWindow::attach(WebKitWebView* view) {
             window->fit_into_frame();
         });
     }
+    finish_drops_for_engine(window_);
     install_browser_keys(window_, view_.get());
     install_zoom(view_.get(), app_.configuration().app_id);
     install_permission_prompts(view_.get());
