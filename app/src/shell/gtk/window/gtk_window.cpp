@@ -211,10 +211,11 @@ void GtkShellWindow::on_title(WebKitWebView* view, GParamSpec*, gpointer data) {
 GtkWidget* GtkShellWindow::on_create(WebKitWebView* view, WebKitNavigationAction* action,
                                      gpointer data) {
     auto* self = static_cast<GtkShellWindow*>(data);
-    if (!self->description_.on_new_window ||
-        !admit_window_request(view, webkit_navigation_action_is_user_gesture(action)))
-        return nullptr;
+    if (!self->description_.on_new_window) return nullptr;
     NewWindowRequest request;
+    request.admit_new_window = [view, gesture = webkit_navigation_action_is_user_gesture(action)] {
+        return admit_window_request(view, gesture);
+    };
     WebKitURIRequest* uri_request = webkit_navigation_action_get_request(action);
     request.url = webkit_uri_request_get_uri(uri_request);
     request.opener = std::make_shared<Opener>(Opener{GObjectPtr<WebKitWebView>::retain(view)});
