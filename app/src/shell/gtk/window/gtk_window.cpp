@@ -65,7 +65,6 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     paint_dark_until_first_paint(view_.get());
     gtk_window_set_title(window_, description_.title.c_str());
     gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), app_.has_menubar());
-    hide_menu_bar_in_full_screen(GTK_APPLICATION_WINDOW(window_), app_.has_menubar());
     if (app_.has_menubar()) {
         add_window_actions(GTK_APPLICATION_WINDOW(window_), &app_.configuration());
         add_shortcuts(GTK_WIDGET(window_), app_.shortcuts());
@@ -78,6 +77,7 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     overlay_ = GTK_OVERLAY(gtk_overlay_new());
     gtk_overlay_set_child(overlay_, GTK_WIDGET(view_.get()));
     gtk_window_set_child(window_, GTK_WIDGET(overlay_));
+    watch_full_screen(GTK_APPLICATION_WINDOW(window_), view_.get(), overlay_, app_.has_menubar());
     if (description_.inner_size && !place_) {
         inner_size_ = {logical(description_.inner_size->width),
                        logical(description_.inner_size->height)};
