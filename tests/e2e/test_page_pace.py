@@ -9,7 +9,8 @@ import pytest
 from harness.overlay import corner, dark_share, window_image
 from harness.pointer import run_at_click
 from harness.prompts import answer, prompt_box
-from harness.servers import Reply
+from harness.app import LOCAL_TITLE
+from harness.servers import Reply, json_reply
 from harness.xserver import click, wait_until
 
 CSV = "hora;item\n10:00;abertura\n"
@@ -83,9 +84,12 @@ def test_blocked_windows_stay_blocked_and_clicks_still_open_them(page, site, scr
     time.sleep(1)
     assert len(page.handles()) == 1 + 3
     assert prompt_box(screen, wid) is None  # asked once
-    # At the operator's click, every window the page asks for opens.
+    # The operator's click opens one window; the rest of that click stays blocked.
     run_at_click(page, screen, env, wid, OPEN_MANY.replace("'/janela'", "'/janelab'"), 6, "")
-    wait_until(lambda: len(page.handles()) == 1 + 3 + 6, 10, what="the windows of the click")
+    wait_until(lambda: len(page.handles()) == 1 + 3 + 1, 10, what="the window of the click")
+    time.sleep(1)
+    assert len(page.handles()) == 1 + 3 + 1
+    assert prompt_box(screen, wid) is None
 
 
 @pytest.mark.parametrize("allow", [True, False], ids=["permitir", "bloquear"])
@@ -133,3 +137,59 @@ def test_cancelar_ends_a_download_that_never_finishes_and_removes_it(page, site,
                what="the partial download to be removed")
     # The notice stays to say so, and can be closed now.
     assert notice_box(screen, wid)
+
+
+# In plain runs at a desk (no automation), with the operator's real clicks.
+
+# Each click of the operator asks for ten windows in another way; one of each may open.
+ONE_CLICK_MANY = """<title>pagina</title><body style='margin:0;background:#fff'>
+<iframe src='/quadro' style='position:fixed;left:0;bottom:0;width:8px;height:8px;border:0'>
+</iframe><script>
+let clicks = 0;
+const ways = [
+  (open) => { for (let i = 0; i < 10; i++) open(i); },
+  (open) => { let p = Promise.resolve(); for (let i = 0; i < 10; i++) p = p.then(() => open(i)); },
+  (open) => { for (let i = 0; i < 10; i++) setTimeout(() => open(i), 60 * i); },
+  (open, n) => { for (let i = 0; i < 10; i++) {
+    const a = document.createElement('a');
+    a.href = '/c' + n + '-' + i; a.target = 'nome' + n + i; document.body.append(a); a.click();
+  } },
+  (open, n) => { const frame = document.querySelector('iframe').contentWindow;
+    for (let i = 0; i < 10; i++) frame.open('/c' + n + '-' + i, '_blank'); },
+];
+addEventListener('click', (e) => {
+  if (!e.isTrusted) return;  // the links' own clicks
+  const n = clicks++;
+  ways[n]((i) => window.open('/c' + n + '-' + i, '_blank'), n);
+});
+</script>"""
+WAYS = ["a loop", "promises", "timers", "named links", "an iframe"]
+
+
+def open_at_desk(desk, servers, body, **pages):
+    """Starts the app plainly and opens a server whose page is `body` (titled "pagina")."""
+    server = servers.zev(json_reply({"papel": "gc"}), {"/": Reply(body=body), **pages})
+    app = desk.start()
+    chooser = desk.window(app, LOCAL_TITLE)
+    desk.focus(chooser)
+    desk.type(server.base)
+    desk.key("Return")
+    return app, desk.window(app, "pagina"), server
+
+
+def requested(server, prefix):
+    return [p for p in server.paths() if p.startswith(prefix)]
+
+
+def test_one_click_opens_one_window_and_the_rest_of_it_asks(desk, servers):
+    app, main, server = open_at_desk(desk, servers, ONE_CLICK_MANY,
+                                     **{"/quadro": Reply(body="<title>quadro</title>")})
+    for n, way in enumerate(WAYS):
+        desk.focus(main)
+        x, y, width, height = desk.screen.geometry(main)
+        desk.click(x + width // 2, y + height // 2 + n)
+        wait_until(lambda: requested(server, f"/c{n}-"), 10,
+                   what=f"the window of {way} ({server.paths()})")
+        time.sleep(1.5)  # the longest timer of the click has run
+        assert len(requested(server, f"/c{n}-")) == 1, way
+        wait_until(lambda: prompt_box(desk.screen, main), 10, what=f"the question after {way}")
