@@ -2,6 +2,7 @@
 measured pace, then the window asks ("Permitir" for the rest of the run, or "Bloquear"). What
 the operator starts with a click always goes at once."""
 
+import re
 import time
 
 import pytest
@@ -193,3 +194,64 @@ def test_one_click_opens_one_window_and_the_rest_of_it_asks(desk, servers):
         time.sleep(1.5)  # the longest timer of the click has run
         assert len(requested(server, f"/c{n}-")) == 1, way
         wait_until(lambda: prompt_box(desk.screen, main), 10, what=f"the question after {way}")
+
+
+# Three windows every 5.1 s keep the five-second burst; the memory of ten minutes holds ten
+# windows (core/gesture_pace.hpp), so the fourth round is the last to open any. Each round is
+# the main page's ("a") or, through a message, a page of another port of the same machine's
+# ("b"), which the main page opened in its first round.
+ROUNDS = """<title>pagina</title><body style='margin:0;background:#fff'><script>
+const plan = '{plan}', other = '{other}';
+let popup = null;
+function round(r) {{
+  if (plan[r] === 'b') popup.postMessage(r, '*');
+  else for (let i = 0; i < 3; i++) {{
+    if (r === 0 && i === 0 && other) popup = window.open(other + '/b', '_blank');
+    else window.open('/a' + r + '-' + i, '_blank');
+  }}
+  if (r + 1 < plan.length) setTimeout(() => round(r + 1), 5100);
+}}
+setTimeout(() => round(0), 500);
+</script>"""
+OTHER_PORT = """<title>b</title><body style='margin:0;background:#fff'><script>
+addEventListener('message', (e) => {
+  for (let i = 0; i < 3; i++) window.open('/b' + e.data + '-' + i, '_blank');
+});
+</script>"""
+
+
+@pytest.mark.parametrize("plan", ["aaaa", "abab"], ids=["one-port", "two-ports"])
+def test_three_windows_every_five_seconds_reach_the_question_after_ten(desk, servers, plan):
+    other = servers.http({"/b": Reply(body=OTHER_PORT)}) if "b" in plan else None
+    body = ROUNDS.format(plan=plan, other=other.base if other else "")
+    app, main, server = open_at_desk(desk, servers, body)
+    asking = desk.window(app, "b") if other else main
+
+    def opened():
+        return [p for p in server.paths() + (other.paths() if other else [])
+                if re.match(r"/[ab]\d|/b$", p)]
+
+    wait_until(lambda: len(opened()) >= 10, 40, what=f"ten windows (so far {opened()})")
+    wait_until(lambda: prompt_box(desk.screen, asking), 15, what="the question")
+    time.sleep(1)
+    assert len(opened()) == 10, opened()
+
+
+# A report window kept up to date by its name, as server pages do.
+REUSE = """<title>pagina</title><body style='margin:0;background:#fff'><script>
+let n = 0;
+const update = setInterval(() => {
+  window.open('/relatorio?n=' + n, 'rel');
+  if (++n === 8) clearInterval(update);
+}, 300);
+</script>"""
+
+
+def test_a_window_reused_by_its_name_is_not_paced(desk, servers):
+    app, main, server = open_at_desk(desk, servers, REUSE,
+                                     **{"/relatorio": Reply(body="<title>rel</title>")})
+    wait_until(lambda: len(requested(server, "/relatorio")) == 8, 15,
+               what=f"every update of the report ({server.paths()})")
+    time.sleep(1)
+    assert requested(server, "/relatorio") == [f"/relatorio?n={n}" for n in range(8)]
+    assert prompt_box(desk.screen, main) is None
