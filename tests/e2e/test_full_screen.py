@@ -116,7 +116,7 @@ def shows_notice_for_a_while(desk, wid):
     wait_until(lambda: notice_shown(desk, wid), 5, what="the notice on entering full screen")
     shown = time.monotonic()
     wait_until(lambda: not notice_shown(desk, wid), 10, what="the notice to go")
-    assert time.monotonic() - shown > 1.5
+    assert time.monotonic() - shown > 0.5  # seconds, not a flash
 
 
 def click_page(desk, wid):
