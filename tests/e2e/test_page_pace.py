@@ -203,19 +203,23 @@ def test_one_click_opens_one_window_and_the_rest_of_it_asks(desk, servers):
 ROUNDS = """<title>pagina</title><body style='margin:0;background:#fff'><script>
 const plan = '{plan}', other = '{other}';
 let popup = null;
+// The next round starts 5.1 s after the last window of this one.
+const next = (r) => {{ if (r + 1 < plan.length) setTimeout(() => round(r + 1), 5100); }};
+addEventListener('message', (e) => next(e.data));
 function round(r) {{
-  if (plan[r] === 'b') popup.postMessage(r, '*');
-  else for (let i = 0; i < 3; i++) {{
+  if (plan[r] === 'b') return popup.postMessage(r, '*');  // answered once it has opened them
+  for (let i = 0; i < 3; i++) {{
     if (r === 0 && i === 0 && other) popup = window.open(other + '/b', '_blank');
     else window.open('/a' + r + '-' + i, '_blank');
   }}
-  if (r + 1 < plan.length) setTimeout(() => round(r + 1), 5100);
+  next(r);
 }}
 setTimeout(() => round(0), 500);
 </script>"""
 OTHER_PORT = """<title>b</title><body style='margin:0;background:#fff'><script>
 addEventListener('message', (e) => {
   for (let i = 0; i < 3; i++) window.open('/b' + e.data + '-' + i, '_blank');
+  e.source.postMessage(e.data, '*');
 });
 </script>"""
 
