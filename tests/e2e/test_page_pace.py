@@ -1,6 +1,8 @@
 """Windows and downloads that a server's page starts without the operator's click: a few at a
-measured pace, then the window asks ("Permitir" for the rest of the run, or "Bloquear"). What
-the operator starts with a click always goes at once."""
+measured pace (per machine, with a memory of ten minutes), then the window asks ("Permitir" for
+the rest of the run, or "Bloquear"). One click of the operator opens one window and starts one
+download at once; the rest of that click is asked about. Sending an open window elsewhere by
+its name opens none and is never paced."""
 
 import re
 import time
