@@ -1,9 +1,9 @@
 // What a page may do without the operator's click: a measured pace, then the operator decides.
 #include <gtest/gtest.h>
 
-#include "core/gesture_pace.hpp"
-
 #include <vector>
+
+#include "core/gesture_pace.hpp"
 
 namespace {
 
