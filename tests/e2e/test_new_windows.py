@@ -76,10 +76,12 @@ TARGETS = ["alvo", "_self", "_top", "_parent", "_blank", "", "alvo"]
 
 def test_every_scripted_opening_becomes_a_new_window(page, site, screen, sandbox):
     links = open_links(page, site)
-    # At the operator's click, as a page's button does: windows opened without one are paced.
-    opened = run_at_click(page, screen, sandbox.env(), links_window(screen), """
-        return arguments[0].map((alvo, i) =>
-            window.open('/destino' + i + '.html?aberta=1', alvo) !== null);""", TARGETS)
+    # Each at an operator's click, as a page's button does: windows opened without one are
+    # paced, and one click opens one window.
+    wid = links_window(screen)
+    opened = [run_at_click(page, screen, sandbox.env(), wid, """
+        return window.open('/destino' + arguments[0] + '.html?aberta=1', arguments[1]) !== null;
+        """, i, alvo) for i, alvo in enumerate(TARGETS)]
     assert opened == [True] * len(TARGETS)
 
     expected = sorted((site.url(f"/destino{i}.html?aberta=1"), "") for i in range(len(TARGETS)))

@@ -1,7 +1,10 @@
 """Windows and downloads that a server's page starts without the operator's click: a few at a
-measured pace, then the window asks ("Permitir" for the rest of the run, or "Bloquear"). What
-the operator starts with a click always goes at once."""
+measured pace (per machine, with a memory of ten minutes), then the window asks ("Permitir" for
+the rest of the run, or "Bloquear"). One click of the operator opens one window and starts one
+download at once; the rest of that click is asked about. Sending an open window elsewhere by
+its name opens none and is never paced."""
 
+import re
 import time
 
 import pytest
@@ -9,7 +12,8 @@ import pytest
 from harness.overlay import corner, dark_share, window_image
 from harness.pointer import run_at_click
 from harness.prompts import answer, prompt_box
-from harness.servers import Reply
+from harness.app import LOCAL_TITLE
+from harness.servers import Reply, json_reply
 from harness.xserver import click, wait_until
 
 CSV = "hora;item\n10:00;abertura\n"
@@ -83,9 +87,12 @@ def test_blocked_windows_stay_blocked_and_clicks_still_open_them(page, site, scr
     time.sleep(1)
     assert len(page.handles()) == 1 + 3
     assert prompt_box(screen, wid) is None  # asked once
-    # At the operator's click, every window the page asks for opens.
+    # The operator's click opens one window; the rest of that click stays blocked.
     run_at_click(page, screen, env, wid, OPEN_MANY.replace("'/janela'", "'/janelab'"), 6, "")
-    wait_until(lambda: len(page.handles()) == 1 + 3 + 6, 10, what="the windows of the click")
+    wait_until(lambda: len(page.handles()) == 1 + 3 + 1, 10, what="the window of the click")
+    time.sleep(1)
+    assert len(page.handles()) == 1 + 3 + 1
+    assert prompt_box(screen, wid) is None
 
 
 @pytest.mark.parametrize("allow", [True, False], ids=["permitir", "bloquear"])
@@ -133,3 +140,124 @@ def test_cancelar_ends_a_download_that_never_finishes_and_removes_it(page, site,
                what="the partial download to be removed")
     # The notice stays to say so, and can be closed now.
     assert notice_box(screen, wid)
+
+
+# In plain runs at a desk (no automation), with the operator's real clicks.
+
+# Each click of the operator asks for ten windows in another way; one of each may open.
+ONE_CLICK_MANY = """<title>pagina</title><body style='margin:0;background:#fff'>
+<iframe src='/quadro' style='position:fixed;left:0;bottom:0;width:8px;height:8px;border:0'>
+</iframe><script>
+let clicks = 0;
+const ways = [
+  (open) => { for (let i = 0; i < 10; i++) open(i); },
+  (open) => { let p = Promise.resolve(); for (let i = 0; i < 10; i++) p = p.then(() => open(i)); },
+  (open) => { for (let i = 0; i < 10; i++) setTimeout(() => open(i), 60 * i); },
+  (open, n) => { for (let i = 0; i < 10; i++) {
+    const a = document.createElement('a');
+    a.href = '/c' + n + '-' + i; a.target = 'nome' + n + i; document.body.append(a); a.click();
+  } },
+  (open, n) => { const frame = document.querySelector('iframe').contentWindow;
+    for (let i = 0; i < 10; i++) frame.open('/c' + n + '-' + i, '_blank'); },
+];
+addEventListener('click', (e) => {
+  if (!e.isTrusted) return;  // the links' own clicks
+  const n = clicks++;
+  ways[n]((i) => window.open('/c' + n + '-' + i, '_blank'), n);
+});
+</script>"""
+WAYS = ["a loop", "promises", "timers", "named links", "an iframe"]
+
+
+def open_at_desk(desk, servers, body, **pages):
+    """Starts the app plainly and opens a server whose page is `body` (titled "pagina")."""
+    server = servers.zev(json_reply({"papel": "gc"}), {"/": Reply(body=body), **pages})
+    app = desk.start()
+    chooser = desk.window(app, LOCAL_TITLE)
+    desk.focus(chooser)
+    desk.type(server.base)
+    desk.key("Return")
+    return app, desk.window(app, "pagina"), server
+
+
+def requested(server, prefix):
+    return [p for p in server.paths() if p.startswith(prefix)]
+
+
+def test_one_click_opens_one_window_and_the_rest_of_it_asks(desk, servers):
+    app, main, server = open_at_desk(desk, servers, ONE_CLICK_MANY,
+                                     **{"/quadro": Reply(body="<title>quadro</title>")})
+    for n, way in enumerate(WAYS):
+        desk.focus(main)
+        x, y, width, height = desk.screen.geometry(main)
+        desk.click(x + width // 2, y + height // 2 + n)
+        wait_until(lambda: requested(server, f"/c{n}-"), 10,
+                   what=f"the window of {way} ({server.paths()})")
+        time.sleep(1.5)  # the longest timer of the click has run
+        assert len(requested(server, f"/c{n}-")) == 1, way
+        wait_until(lambda: prompt_box(desk.screen, main), 10, what=f"the question after {way}")
+
+
+# Three windows every 5.1 s keep the five-second burst; the memory of ten minutes holds ten
+# windows (core/gesture_pace.hpp), so the fourth round is the last to open any. Each round is
+# the main page's ("a") or, through a message, a page of another port of the same machine's
+# ("b"), which the main page opened in its first round.
+ROUNDS = """<title>pagina</title><body style='margin:0;background:#fff'><script>
+const plan = '{plan}', other = '{other}';
+let popup = null;
+// The next round starts 5.1 s after the last window of this one.
+const next = (r) => {{ if (r + 1 < plan.length) setTimeout(() => round(r + 1), 5100); }};
+addEventListener('message', (e) => next(e.data));
+function round(r) {{
+  if (plan[r] === 'b') return popup.postMessage(r, '*');  // answered once it has opened them
+  for (let i = 0; i < 3; i++) {{
+    if (r === 0 && i === 0 && other) popup = window.open(other + '/b', '_blank');
+    else window.open('/a' + r + '-' + i, '_blank');
+  }}
+  next(r);
+}}
+setTimeout(() => round(0), 500);
+</script>"""
+OTHER_PORT = """<title>b</title><body style='margin:0;background:#fff'><script>
+addEventListener('message', (e) => {
+  for (let i = 0; i < 3; i++) window.open('/b' + e.data + '-' + i, '_blank');
+  e.source.postMessage(e.data, '*');
+});
+</script>"""
+
+
+@pytest.mark.parametrize("plan", ["aaaa", "abab"], ids=["one-port", "two-ports"])
+def test_three_windows_every_five_seconds_reach_the_question_after_ten(desk, servers, plan):
+    other = servers.http({"/b": Reply(body=OTHER_PORT)}) if "b" in plan else None
+    body = ROUNDS.format(plan=plan, other=other.base if other else "")
+    app, main, server = open_at_desk(desk, servers, body)
+    asking = desk.window(app, "b") if other else main
+
+    def opened():
+        return [p for p in server.paths() + (other.paths() if other else [])
+                if re.match(r"/[ab]\d|/b$", p)]
+
+    wait_until(lambda: len(opened()) >= 10, 40, what=f"ten windows (so far {opened()})")
+    wait_until(lambda: prompt_box(desk.screen, asking), 15, what="the question")
+    time.sleep(1)
+    assert len(opened()) == 10, opened()
+
+
+# A report window kept up to date by its name, as server pages do.
+REUSE = """<title>pagina</title><body style='margin:0;background:#fff'><script>
+let n = 0;
+const update = setInterval(() => {
+  window.open('/relatorio?n=' + n, 'rel');
+  if (++n === 8) clearInterval(update);
+}, 300);
+</script>"""
+
+
+def test_a_window_reused_by_its_name_is_not_paced(desk, servers):
+    app, main, server = open_at_desk(desk, servers, REUSE,
+                                     **{"/relatorio": Reply(body="<title>rel</title>")})
+    wait_until(lambda: len(requested(server, "/relatorio")) == 8, 15,
+               what=f"every update of the report ({server.paths()})")
+    time.sleep(1)
+    assert requested(server, "/relatorio") == [f"/relatorio?n={n}" for n in range(8)]
+    assert prompt_box(desk.screen, main) is None

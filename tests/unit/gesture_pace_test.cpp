@@ -1,6 +1,8 @@
 // What a page may do without the operator's click: a measured pace, then the operator decides.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/gesture_pace.hpp"
 
 namespace {
@@ -43,6 +45,46 @@ TEST(GesturePolicy, DownloadsWithoutAClickGoOneAMinute) {
     EXPECT_EQ(policy.decide(false, t0), PaceVerdict::go);
     EXPECT_EQ(policy.decide(false, t0 + milliseconds(10)), PaceVerdict::ask);
     EXPECT_EQ(policy.decide(false, t0 + std::chrono::seconds(61)), PaceVerdict::go);
+}
+
+TEST(GesturePolicy, WindowsWithoutAClickAreAlsoCountedOverTenMinutes) {
+    // Three every 5.1 s keep the five-second burst; the eleventh within ten minutes is asked.
+    GesturePolicy policy = window_policy();
+    std::vector<PaceVerdict> seen;
+    for (int round = 0; round < 4; ++round)
+        for (int i = 0; i < 3; ++i)
+            seen.push_back(policy.decide(false, t0 + milliseconds(5100 * round + 10 * i)));
+    const std::vector<PaceVerdict> expected(kWindowLongRun.burst, PaceVerdict::go);
+    EXPECT_EQ(std::vector(seen.begin(), seen.begin() + 10), expected);
+    EXPECT_EQ(seen[10], PaceVerdict::ask);
+    EXPECT_EQ(seen[11], PaceVerdict::ask);
+    EXPECT_EQ(policy.decide(true, t0 + std::chrono::minutes(1)), PaceVerdict::go);
+    EXPECT_EQ(policy.decide(false, t0 + std::chrono::minutes(9)), PaceVerdict::ask);
+    // Ten minutes after the first ones, the page has its budget again.
+    EXPECT_EQ(policy.decide(false, t0 + std::chrono::minutes(10)), PaceVerdict::go);
+}
+
+TEST(GesturePolicy, OneClickStartsOneActionAndTheRestOfItAsksTheOperator) {
+    GesturePolicy policy = window_policy();
+    EXPECT_EQ(policy.decide(Initiative::operator_input, t0), PaceVerdict::go);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(policy.decide(Initiative::spent_input, t0), PaceVerdict::ask);
+    EXPECT_EQ(policy.decide(Initiative::page, t0), PaceVerdict::go);  // the pace is untouched
+    policy.choose(OperatorChoice::blocked);
+    EXPECT_EQ(policy.decide(Initiative::spent_input, t0), PaceVerdict::refuse);
+    EXPECT_EQ(policy.decide(Initiative::operator_input, t0), PaceVerdict::go);
+    policy.choose(OperatorChoice::allowed);
+    EXPECT_EQ(policy.decide(Initiative::spent_input, t0), PaceVerdict::go);
+}
+
+TEST(OriginHost, EveryPortOfAMachineIsOneHost) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://127.0.0.1:8080", "127.0.0.1"}, {"http://127.0.0.1:8081", "127.0.0.1"},
+        {"https://gc.estudio", "gc.estudio"},   {"http://[::1]:8080", "[::1]"},
+        {"http://[fe80::1]", "[fe80::1]"},      {"http://gc:80/x", "gc"},
+    };
+    for (const auto& [origin, host] : cases)
+        EXPECT_EQ(origin_host(origin), host) << origin;
 }
 
 }  // namespace

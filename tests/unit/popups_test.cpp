@@ -160,6 +160,30 @@ TEST(PopupRouting, SecondaryWindowsRouteTheirOwnRequestsTheSameWay) {
     EXPECT_EQ(app.windows[0]->calls.front(), "navigate " + std::string(kBase) + "/x?de=jx");
 }
 
+TEST(PopupRouting, OnlyANewWindowIsAdmittedAndAReusedOneIsNeverCounted) {
+    FakeApp app;
+    int asked = 0;
+    bool admit = true;
+    auto paced = [&](std::string url) {
+        shell::NewWindowRequest r = request(std::move(url));
+        r.admit_new_window = [&] {
+            ++asked;
+            return admit;
+        };
+        return r;
+    };
+    EXPECT_TRUE(host::on_new_window(app, paced(std::string(kBase) + "/rel")).window);
+    EXPECT_EQ(asked, 1);
+    admit = false;
+    for (int i = 0; i < 8; ++i)
+        host::on_new_window(app, paced(std::string(kBase) + "/rel?n=" + std::to_string(i)));
+    EXPECT_EQ(asked, 1);  // every one reused the open window
+    EXPECT_EQ(app.windows[0]->calls.size(), 8u * 3u);
+    EXPECT_FALSE(host::on_new_window(app, paced(std::string(kBase) + "/outra")).window);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(app.windows.size(), 1u);  // refused: nothing made
+}
+
 TEST(PopupAddress, OnlyWebAddressesAndTheEmptyPageMayLoadInAReusedWindow) {
     const std::pair<const char*, bool> cases[] = {
         {"http://192.168.1.140:8080/x", true},

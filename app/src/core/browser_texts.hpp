@@ -55,6 +55,9 @@ std::string match_position_text(unsigned current, unsigned count);
 std::string zoom_percent_text(double level);
 inline constexpr std::string_view kZoomResetText = "Redefinir";
 
+// Shown for a few seconds when a window enters full screen.
+inline constexpr std::string_view kFullScreenNoticeText = "Pressione F11 para sair da tela cheia";
+
 // The About box's line under the product name.
 inline constexpr std::string_view kAboutText =
     "As telas de operação dos servidores ZEV GC numa janela própria.";

@@ -1,27 +1,48 @@
 #include "core/gesture_pace.hpp"
 
+#include <algorithm>
+
 namespace zev {
 
+PaceLimit::PaceLimit(std::vector<PaceRule> rules) : rules_(std::move(rules)) {
+    for (const PaceRule& rule : rules_)
+        longest_ = std::max(longest_, rule.window);
+}
+
 bool PaceLimit::admit(PaceClock::time_point now) {
-    while (!recent_.empty() && now - recent_.front() >= window_)
+    while (!recent_.empty() && now - recent_.front() >= longest_)
         recent_.pop_front();
-    if (recent_.size() >= burst_) return false;
+    for (const PaceRule& rule : rules_) {
+        const auto within = std::count_if(recent_.begin(), recent_.end(),
+                                          [&](auto at) { return now - at < rule.window; });
+        if (static_cast<std::size_t>(within) >= rule.burst) return false;
+    }
     recent_.push_back(now);
     return true;
 }
 
-PaceVerdict GesturePolicy::decide(bool user_gesture, PaceClock::time_point now) {
-    if (user_gesture || choice_ == OperatorChoice::allowed) return PaceVerdict::go;
+PaceVerdict GesturePolicy::decide(Initiative initiative, PaceClock::time_point now) {
+    if (initiative == Initiative::operator_input || choice_ == OperatorChoice::allowed)
+        return PaceVerdict::go;
     if (choice_ == OperatorChoice::blocked) return PaceVerdict::refuse;
+    if (initiative == Initiative::spent_input) return PaceVerdict::ask;
     return pace_.admit(now) ? PaceVerdict::go : PaceVerdict::ask;
 }
 
 GesturePolicy window_policy() {
-    return GesturePolicy(PaceLimit(3, std::chrono::seconds(5)));
+    return GesturePolicy(PaceLimit({kWindowBurst, kWindowLongRun}));
 }
 
 GesturePolicy download_policy() {
-    return GesturePolicy(PaceLimit(1, std::chrono::minutes(1)));
+    return GesturePolicy(PaceLimit({kDownloadRule}));
+}
+
+std::string origin_host(std::string_view origin) {
+    if (const auto scheme = origin.find("://"); scheme != std::string_view::npos)
+        origin.remove_prefix(scheme + 3);
+    origin = origin.substr(0, origin.find('/'));
+    if (origin.starts_with('[')) return std::string(origin.substr(0, origin.find(']') + 1));
+    return std::string(origin.substr(0, origin.find(':')));
 }
 
 }  // namespace zev

@@ -6,21 +6,37 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace zev {
 
 using PaceClock = std::chrono::steady_clock;
 
 // At most `burst` events within any stretch of `window`.
+struct PaceRule {
+    std::size_t burst;
+    PaceClock::duration window;
+};
+
+// Windows without a click: three within five seconds, and ten within ten minutes.
+inline constexpr PaceRule kWindowBurst{3, std::chrono::seconds(5)};
+inline constexpr PaceRule kWindowLongRun{10, std::chrono::minutes(10)};
+// Downloads without a click: one a minute.
+inline constexpr PaceRule kDownloadRule{1, std::chrono::minutes(1)};
+
+// Events that keep every one of its rules.
 class PaceLimit {
   public:
-    PaceLimit(std::size_t burst, PaceClock::duration window) : burst_(burst), window_(window) {}
+    explicit PaceLimit(std::vector<PaceRule> rules);
+    PaceLimit(std::size_t burst, PaceClock::duration window) : PaceLimit({{burst, window}}) {}
     // Counts the event when it fits, and says whether it did; a refused event is not counted.
     bool admit(PaceClock::time_point now);
 
   private:
-    std::size_t burst_;
-    PaceClock::duration window_;
+    std::vector<PaceRule> rules_;
+    PaceClock::duration longest_{};
     std::deque<PaceClock::time_point> recent_;
 };
 
@@ -29,12 +45,21 @@ enum class OperatorChoice { undecided, allowed, blocked };
 // go: do it now. refuse: do not, and ask nobody. ask: not now; the operator is asked.
 enum class PaceVerdict { go, refuse, ask };
 
+// Who started an action: the operator's click or key, which had started nothing of that kind
+// yet; a click or key that has already started one (a loop, a promise or a timer of the same
+// handler); or the page on its own.
+enum class Initiative { operator_input, spent_input, page };
+
 // One server's page actions of one kind.
 class GesturePolicy {
   public:
-    explicit GesturePolicy(PaceLimit pace) : pace_(pace) {}
-    // An action the operator's own click or key started always goes.
-    PaceVerdict decide(bool user_gesture, PaceClock::time_point now);
+    explicit GesturePolicy(PaceLimit pace) : pace_(std::move(pace)) {}
+    // The first action of an operator's click or key always goes; further ones of the same
+    // input go only when the operator allowed them. The page's own go at the pace.
+    PaceVerdict decide(Initiative initiative, PaceClock::time_point now);
+    PaceVerdict decide(bool by_operator, PaceClock::time_point now) {
+        return decide(by_operator ? Initiative::operator_input : Initiative::page, now);
+    }
     void choose(OperatorChoice choice) { choice_ = choice; }
     OperatorChoice choice() const { return choice_; }
 
@@ -43,8 +68,11 @@ class GesturePolicy {
     OperatorChoice choice_ = OperatorChoice::undecided;
 };
 
-// Windows: three within five seconds. Downloads: one a minute.
 GesturePolicy window_policy();
 GesturePolicy download_policy();
+
+// The host that a page's origin ("http://10.0.0.5:8080") names ("10.0.0.5"): the pace is the
+// machine's, whichever of its ports the page came from.
+std::string origin_host(std::string_view origin);
 
 }  // namespace zev

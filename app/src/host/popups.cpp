@@ -20,6 +20,7 @@ shell::NewWindowAnswer reuse(shell::Window& window, const std::string& address) 
 
 shell::NewWindowAnswer create(shell::App& app, std::string label,
                               const shell::NewWindowRequest& request) {
+    if (request.admit_new_window && !request.admit_new_window()) return {};
     // The shared settings keep the inner size at 1600 x 950 whatever size the page asked for.
     shell::WindowDescription description = shared_description(app, std::move(label), "about:blank");
     description.position = request.position;

@@ -57,6 +57,9 @@ struct NewWindowRequest {
     std::optional<Size> size;
     std::optional<Point> position;
     std::shared_ptr<Opener> opener;
+    // Whether a new window may open for the request now; asked only when one is about to be
+    // created (reusing a window opens none).
+    std::function<bool()> admit_new_window;
 };
 
 // A hand-over of `window` (whose web view takes over the request), or a refusal when empty.

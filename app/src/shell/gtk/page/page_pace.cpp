@@ -15,9 +15,31 @@ namespace zev::shell::gtk {
 
 namespace {
 
-// An input counts for a download that starts this soon after it.
+// An input counts for a window or a download that starts this soon after it.
 constexpr gint64 kInputMicroseconds = 2'000'000;
 constexpr const char* kInputKey = "zev-operator-input";
+
+// The operator's last click or key on a view, and what it has started: one window and one
+// download at most.
+struct OperatorInput {
+    gint64 at = 0;
+    bool opened_window = false;
+    bool started_download = false;
+};
+
+OperatorInput& operator_input(WebKitWebView* view) {
+    auto* input = static_cast<OperatorInput*>(g_object_get_data(G_OBJECT(view), kInputKey));
+    if (!input) {
+        input = new OperatorInput;
+        g_object_set_data_full(G_OBJECT(view), kInputKey, input,
+                               [](gpointer i) { delete static_cast<OperatorInput*>(i); });
+    }
+    return *input;
+}
+
+bool recent(const OperatorInput& input) {
+    return input.at && g_get_monotonic_time() - input.at < kInputMicroseconds;
+}
 
 enum class Kind { windows, downloads };
 
@@ -27,10 +49,10 @@ struct ServerPace {
     GesturePolicy& of(Kind kind) { return kind == Kind::windows ? windows : downloads; }
 };
 
-// By server origin, for the whole run.
-std::map<std::string, ServerPace>& paces() {
-    static std::map<std::string, ServerPace> by_origin;
-    return by_origin;
+// By server host (every port of a machine shares one), for the whole run.
+ServerPace& pace_of(const PageOrigin& origin) {
+    static std::map<std::string, ServerPace> by_host;
+    return by_host[origin_host(origin.key)];
 }
 
 GtkOverlay* overlay_of(WebKitWebView* view) {
@@ -67,8 +89,8 @@ std::string question_text(Kind kind, const PageOrigin& origin, unsigned refused)
                                  : downloads_held_text(origin.server);
 }
 
-void on_answer(OpenQuestion* question, const std::string& origin, Kind kind, bool allow) {
-    paces()[origin].of(kind).choose(allow ? OperatorChoice::allowed : OperatorChoice::blocked);
+void on_answer(OpenQuestion* question, const PageOrigin& origin, Kind kind, bool allow) {
+    pace_of(origin).of(kind).choose(allow ? OperatorChoice::allowed : OperatorChoice::blocked);
     question->bar = nullptr;
     question->refused = 0;
     auto waiting = std::move(question->waiting);
@@ -87,9 +109,8 @@ bool ask(WebKitWebView* view, Kind kind, const PageOrigin& origin) {
         set_question_text(question.bar, text);
         return true;
     }
-    question.bar = ask_question(overlay, text, [q = &question, key = origin.key, kind](bool a) {
-        on_answer(q, key, kind, a);
-    });
+    question.bar = ask_question(
+        overlay, text, [q = &question, origin, kind](bool a) { on_answer(q, origin, kind, a); });
     g_object_add_weak_pointer(G_OBJECT(question.bar), reinterpret_cast<gpointer*>(&question.bar));
     return true;
 }
@@ -98,8 +119,7 @@ gboolean on_input(GtkEventControllerLegacy* controller, GdkEvent* event, gpointe
     const GdkEventType type = gdk_event_get_event_type(event);
     if (type == GDK_BUTTON_PRESS || type == GDK_KEY_PRESS) {
         GtkWidget* view = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(controller));
-        g_object_set_data(G_OBJECT(view), kInputKey,
-                          GSIZE_TO_POINTER(static_cast<gsize>(g_get_monotonic_time())));
+        operator_input(WEBKIT_WEB_VIEW(view)) = {g_get_monotonic_time()};
     }
     return FALSE;  // the page gets every event as before
 }
@@ -114,15 +134,27 @@ void watch_operator_input(WebKitWebView* view) {
 }
 
 bool take_operator_input(WebKitWebView* view) {
-    const auto at = GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(view), kInputKey));
-    g_object_set_data(G_OBJECT(view), kInputKey, nullptr);
-    return at && g_get_monotonic_time() - static_cast<gint64>(at) < kInputMicroseconds;
+    OperatorInput& input = operator_input(view);
+    const bool fresh = recent(input) && !input.started_download;
+    input.started_download = true;
+    return fresh;
+}
+
+Initiative window_initiative(WebKitWebView* view, bool user_gesture) {
+    OperatorInput& input = operator_input(view);
+    // What the engine counts as a gesture outlives the click in timers and promises; the
+    // operator's input tells which click it was.
+    if (!user_gesture || !recent(input)) return Initiative::page;
+    if (input.opened_window) return Initiative::spent_input;
+    input.opened_window = true;
+    return Initiative::operator_input;
 }
 
 bool admit_window_request(WebKitWebView* opener, bool user_gesture) {
     const auto origin = page_origin(opener);
     if (!origin) return true;  // the app's own pages, the empty page
-    switch (paces()[origin->key].windows.decide(user_gesture, PaceClock::now())) {
+    const Initiative initiative = window_initiative(opener, user_gesture);
+    switch (pace_of(*origin).windows.decide(initiative, PaceClock::now())) {
         case PaceVerdict::go:
             return true;
         case PaceVerdict::refuse:
@@ -137,7 +169,7 @@ bool admit_window_request(WebKitWebView* opener, bool user_gesture) {
 void admit_download(WebKitWebView* view, bool by_operator, std::function<void(bool)> go) {
     const auto origin = view ? page_origin(view) : std::nullopt;
     if (!origin) return go(true);
-    switch (paces()[origin->key].downloads.decide(by_operator, PaceClock::now())) {
+    switch (pace_of(*origin).downloads.decide(by_operator, PaceClock::now())) {
         case PaceVerdict::go:
             return go(true);
         case PaceVerdict::refuse:

@@ -9,15 +9,17 @@
 
 namespace zev::shell::gtk {
 
-// Watches the operator's clicks and keys on the view, which let one download go each.
+// Watches the operator's clicks and keys on the view, which let one window and one download go
+// each.
 void watch_operator_input(WebKitWebView* view);
 
 // Whether the operator clicked or typed in the view just before; each click or key counts for
 // one download only.
 bool take_operator_input(WebKitWebView* view);
 
-// Whether the view's page may have the window it asked for now. A refused request is counted
-// in a question over the page ("O servidor … tentou abrir N janelas").
+// Whether the view's page may have the new window it asked for now: the first one of an
+// operator's click or key, or one within the pace of the server's host. A refused request is
+// counted in a question over the page ("O servidor … tentou abrir N janelas").
 bool admit_window_request(WebKitWebView* opener, bool user_gesture);
 
 // Calls `go(true)` at once for a download the operator started or one within the pace;

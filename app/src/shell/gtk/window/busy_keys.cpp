@@ -5,6 +5,7 @@
 #include "shell/gtk/engine/gobject_ptr.hpp"
 #include "shell/gtk/page/hang_watch.hpp"
 #include "shell/gtk/page/leave_guard.hpp"
+#include "shell/gtk/window/full_screen.hpp"
 
 namespace zev::shell::gtk {
 
@@ -74,6 +75,30 @@ void act(BusyKeys& keys, const Key& key, GdkEvent* event) {
     }
 }
 
+FullScreenKey full_screen_key(const Key& key) {
+    if (key.modifiers == 0 && key.keyval == GDK_KEY_F11) return FullScreenKey::f11;
+    if (key.modifiers == 0 && key.keyval == GDK_KEY_Escape) return FullScreenKey::escape;
+    if (key.modifiers == (GDK_CONTROL_MASK | GDK_SHIFT_MASK) && key.keyval == GDK_KEY_l)
+        return FullScreenKey::change_server;
+    return FullScreenKey::other;
+}
+
+// In full screen the menu bar is hidden: the ways out act before the page could take them.
+bool act_in_full_screen(BusyKeys& keys, const Key& key, GdkEvent* event) {
+    switch (full_screen_key_action(full_screen_key(key), full_screen_owner(keys.window))) {
+        case FullScreenKeyAction::to_page:
+            return false;
+        case FullScreenKeyAction::leave:
+            leave_full_screen(keys.window);
+            return true;
+        case FullScreenKeyAction::change_server:
+            if (!shortcut_for(keys, event)) return false;
+            act(keys, key, event);
+            return true;
+    }
+    return false;
+}
+
 gboolean on_wait_over(gpointer data) {
     auto& keys = *static_cast<BusyKeys*>(data);
     keys.timer = 0;
@@ -93,6 +118,7 @@ gboolean on_key_before_page(GtkEventControllerKey* controller, guint keyval, gui
     auto& keys = *static_cast<BusyKeys*>(data);
     GdkEvent* event = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller));
     const Key key = key_of(keyval, state);
+    if (event && act_in_full_screen(keys, key, event)) return TRUE;
     if (!event || !guarded(keys, key, event)) return FALSE;
     if (page_is_busy(keys.view, kBusyMicroseconds)) {
         act(keys, key, event);  // the page would hold the key for as long as it is stuck

@@ -66,7 +66,6 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     paint_dark_until_first_paint(view_.get());
     gtk_window_set_title(window_, description_.title.c_str());
     gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), app_.has_menubar());
-    hide_menu_bar_in_full_screen(GTK_APPLICATION_WINDOW(window_), app_.has_menubar());
     if (app_.has_menubar()) {
         add_window_actions(GTK_APPLICATION_WINDOW(window_), &app_.configuration());
         add_shortcuts(GTK_WIDGET(window_), app_.shortcuts());
@@ -79,6 +78,7 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     overlay_ = GTK_OVERLAY(gtk_overlay_new());
     gtk_overlay_set_child(overlay_, GTK_WIDGET(view_.get()));
     gtk_window_set_child(window_, GTK_WIDGET(overlay_));
+    watch_full_screen(GTK_APPLICATION_WINDOW(window_), view_.get(), overlay_, app_.has_menubar());
     if (description_.inner_size && !place_) {
         inner_size_ = {logical(description_.inner_size->width),
                        logical(description_.inner_size->height)};
@@ -213,10 +213,11 @@ void GtkShellWindow::on_title(WebKitWebView* view, GParamSpec*, gpointer data) {
 GtkWidget* GtkShellWindow::on_create(WebKitWebView* view, WebKitNavigationAction* action,
                                      gpointer data) {
     auto* self = static_cast<GtkShellWindow*>(data);
-    if (!self->description_.on_new_window ||
-        !admit_window_request(view, webkit_navigation_action_is_user_gesture(action)))
-        return nullptr;
+    if (!self->description_.on_new_window) return nullptr;
     NewWindowRequest request;
+    request.admit_new_window = [view, gesture = webkit_navigation_action_is_user_gesture(action)] {
+        return admit_window_request(view, gesture);
+    };
     WebKitURIRequest* uri_request = webkit_navigation_action_get_request(action);
     request.url = webkit_uri_request_get_uri(uri_request);
     request.opener = std::make_shared<Opener>(Opener{GObjectPtr<WebKitWebView>::retain(view)});

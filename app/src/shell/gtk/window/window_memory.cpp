@@ -6,6 +6,7 @@
 
 #include "shell/gtk/engine/gobject_ptr.hpp"
 #include "shell/gtk/engine/profile_file.hpp"
+#include "shell/gtk/window/full_screen.hpp"
 #include "shell/gtk/window/placement.hpp"
 
 // Last: Xlib's macros clash with the names of the headers above.
@@ -114,8 +115,10 @@ void remember_place(const std::string& app_id, const std::string& label, GtkWind
     PlacesFile& file = places_file(app_id);
     WindowPlace place;
     place.maximized = gtk_window_is_maximized(window);
-    place.fullscreen = gtk_window_is_fullscreen(window);
-    if (place.maximized || place.fullscreen) {
+    // Only the operator's full screen is the window's state; a page's own ends with the page.
+    const FullScreenOwner full_screen = full_screen_owner(window);
+    place.fullscreen = full_screen == FullScreenOwner::operator_key;
+    if (place.maximized || full_screen != FullScreenOwner::none) {
         // The size and place it goes back to when the operator leaves that state.
         const auto before = file.place(label);
         gtk_window_get_default_size(window, &place.width, &place.height);
