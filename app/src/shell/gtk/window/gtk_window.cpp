@@ -13,6 +13,7 @@
 #include "shell/gtk/page/load_progress.hpp"
 #include "shell/gtk/page/page_pace.hpp"
 #include "shell/gtk/page/permissions.hpp"
+#include "shell/gtk/page/printing.hpp"
 #include "shell/gtk/page/script_dialogs.hpp"
 #include "shell/gtk/window/browser_keys.hpp"
 #include "shell/gtk/window/busy_keys.hpp"
@@ -98,6 +99,7 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     install_permission_prompts(view_.get());
     watch_operator_input(view_.get());
     install_script_dialogs(view_.get());
+    install_printing(view_.get());
     watch_for_hangs(view_.get());
     act_on_keys_of_busy_pages(window_, view_.get(), app_.shortcuts());
     present_window_on_notification_click(window_, view_.get());
