@@ -11,6 +11,7 @@
 #include "shell/gtk/page/leave_guard.hpp"
 #include "shell/gtk/page/load_failure.hpp"
 #include "shell/gtk/page/load_progress.hpp"
+#include "shell/gtk/page/login_dialog.hpp"
 #include "shell/gtk/page/page_pace.hpp"
 #include "shell/gtk/page/permissions.hpp"
 #include "shell/gtk/page/printing.hpp"
@@ -100,6 +101,7 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     watch_operator_input(view_.get());
     install_script_dialogs(view_.get());
     install_printing(view_.get());
+    install_login_dialog(view_.get());
     watch_for_hangs(view_.get());
     act_on_keys_of_busy_pages(window_, view_.get(), app_.shortcuts());
     present_window_on_notification_click(window_, view_.get());
