@@ -6,6 +6,7 @@
 
 #include "core/browser_texts.hpp"
 #include "core/login_texts.hpp"
+#include "shell/gtk/boxes/keyboard_focus.hpp"
 #include "shell/gtk/engine/gobject_ptr.hpp"
 
 namespace zev::shell::gtk {
@@ -122,7 +123,7 @@ void fill_card(GtkWidget* card, Shown& shown) {
     gtk_box_append(GTK_BOX(card), buttons);
     gtk_box_append(GTK_BOX(buttons), answer_button(kCancelText, false));
     GtkWidget* log_in = answer_button(kLoginText, true);
-    gtk_widget_add_css_class(log_in, "suggested-action");
+    mark_default_button(log_in);
     gtk_box_append(GTK_BOX(buttons), log_in);
 }
 
@@ -206,7 +207,7 @@ void show_login(GtkOverlay* overlay, WebKitWebView* view, WebKitAuthenticationRe
     g_idle_add_full(
         G_PRIORITY_DEFAULT_IDLE,
         [](gpointer widget) -> gboolean {
-            gtk_widget_grab_focus(GTK_WIDGET(widget));
+            give_keyboard(GTK_WIDGET(widget));
             return G_SOURCE_REMOVE;
         },
         g_object_ref(shown->user), g_object_unref);
