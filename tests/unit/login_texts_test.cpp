@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace zev {
 namespace {
 
@@ -22,6 +25,26 @@ TEST(RealmText, ReadsUtf8AsItIsAndOtherBytesAsLatin1) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(realm_text(c.bytes), c.text) << c.bytes;
+}
+
+TEST(RealmInHead, TakesTheRealmOfTheFirstChallengeThatHasOne) {
+    const struct {
+        const char* head;
+        std::optional<std::string> realm;
+    } cases[] = {
+        {"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"Administra\xe7\xe3o\"\r\n",
+         "Administra\xe7\xe3o"},
+        {"HTTP/1.0 401 X\nwww-authenticate:Basic  REALM = \"a \\\"b\\\" c\"\n", "a \"b\" c"},
+        {"HTTP/1.1 401 X\r\nWWW-Authenticate: Basic realm=GC, charset=\"UTF-8\"\r\n", "GC"},
+        {"HTTP/1.1 401 X\r\nWWW-Authenticate: Digest nonce=\"1\", realm=\"D\"\r\n", "D"},
+        {"HTTP/1.1 401 X\r\nWWW-Authenticate: Bearer\r\nWWW-Authenticate: Basic realm=\"B\"\r\n",
+         "B"},
+        {"HTTP/1.1 401 X\r\nWWW-Authenticate: Basic xrealm=\"no\"\r\n", std::nullopt},
+        {"HTTP/1.1 401 X\r\nX-Realm: Basic realm=\"no\"\r\n", std::nullopt},
+        {"HTTP/1.1 200 OK\r\n", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(realm_in_head(c.head), c.realm) << c.head;
 }
 
 TEST(LoginTexts, NameTheServerAndTheRealm) {

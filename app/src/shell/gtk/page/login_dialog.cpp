@@ -8,6 +8,7 @@
 #include "core/login_texts.hpp"
 #include "shell/gtk/boxes/keyboard_focus.hpp"
 #include "shell/gtk/engine/gobject_ptr.hpp"
+#include "shell/gtk/page/login_realm.hpp"
 
 namespace zev::shell::gtk {
 
@@ -23,6 +24,8 @@ struct Shown {
     GtkEditable* user = nullptr;
     GtkEditable* password = nullptr;
     bool answered = false;
+    // Stops the reading of the realm from the server when the login goes.
+    GObjectPtr<GCancellable> cancellable = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
 };
 
 Shown* shown_of(GtkWidget* layer) {
@@ -112,8 +115,11 @@ void fill_card(GtkWidget* card, Shown& shown) {
     WebKitAuthenticationRequest* request = shown.request.get();
     const char* realm = webkit_authentication_request_get_realm(request);
     gtk_box_append(GTK_BOX(card), text_label(login_heading(server_of(request)), "heading"));
-    gtk_box_append(GTK_BOX(card),
-                   text_label(login_detail(realm_text(realm ? realm : "")), nullptr));
+    GtkWidget* detail = text_label(login_detail(realm_text(realm ? realm : "")), nullptr);
+    gtk_box_append(GTK_BOX(card), detail);
+    if (realm && realm_lost_bytes(realm))
+        read_realm_from_server(shown.view.get(), request, GTK_LABEL(detail),
+                               shown.cancellable.get());
     if (webkit_authentication_request_is_retry(request))
         gtk_box_append(GTK_BOX(card), text_label(std::string(kLoginRetryText), "zev-dim"));
     shown.user = field(card, kLoginUserText, false);
@@ -179,6 +185,7 @@ void show_login(GtkOverlay* overlay, WebKitWebView* view, WebKitAuthenticationRe
                             GObjectPtr<WebKitAuthenticationRequest>::retain(request)};
     g_object_set_data_full(G_OBJECT(layer), kShownKey, shown, [](gpointer s) {
         auto* done = static_cast<Shown*>(s);
+        g_cancellable_cancel(done->cancellable.get());
         g_signal_handlers_disconnect_by_data(done->request.get(), done);
         if (!done->answered) webkit_authentication_request_cancel(done->request.get());
         delete done;
