@@ -81,3 +81,23 @@ def test_the_login_shows_a_latin1_realm_as_the_same_text_and_opens_the_page(desk
     utf8.close()
     latin1 = login_server(servers, REALM.encode("latin-1"), port=port)  # the same server name
     log_in(desk, latin1, "latin-1", reference)
+
+
+def test_a_wrong_password_asks_again_and_esc_shows_the_servers_refusal(desk, servers):
+    server = login_server(servers, REALM.encode("utf-8"))
+    app = desk.start(fresh_env(desk, "recusa"), name="recusa")
+    main = desk.window(app, LOCAL_TITLE)
+    desk.focus(main)
+    desk.type(f"127.0.0.1:{server.port}")
+    desk.key("Return")
+    wait_until(lambda: "/" in server.paths(), 10, what="the server's page to be asked for")
+    time.sleep(0.5)  # the login takes the keyboard once it is on screen
+    desk.type(USER)
+    desk.key("Tab")
+    desk.type("senha-errada")
+    desk.key("Return")
+    wait_until(lambda: authorized(server), 10, what="the wrong password to be sent")
+    time.sleep(0.5)  # asked again
+    desk.key("Escape")
+    desk.window(app, "Acesso negado")
+    assert len(authorized(server)) == 1

@@ -65,7 +65,9 @@ void finish(GtkWidget* layer, bool log_in) {
         webkit_authentication_request_authenticate(request, credential);
         webkit_credential_free(credential);
     } else {
-        webkit_authentication_request_cancel(request);
+        // Without credentials the server's own refusal shows, as in browsers; cancelling
+        // would leave the window on the page it was leaving.
+        webkit_authentication_request_authenticate(request, nullptr);
     }
     close_layer(layer);
 }
