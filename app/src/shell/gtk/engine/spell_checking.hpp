@@ -8,6 +8,11 @@
 
 namespace zev::shell::gtk {
 
+// Turns spell checking on; no dictionary is read yet.
 void use_spell_checking(WebKitWebContext* context);
+
+// Reading the dictionary takes a third of a second and 35 MiB, on the UI thread: it is read
+// once the first server page has loaded, not while the app starts.
+void load_dictionary_after_first_page(WebKitWebView* view);
 
 }  // namespace zev::shell::gtk
