@@ -99,10 +99,11 @@ def test_the_context_menu_downloads_a_linked_file_the_same_way(page, site, sandb
         x, y = screen.geometry(wid)[:2]
         shown = len(screen.toplevels())
         click(env, x + 450, y + 380, button=3)
-        # "Download Linked File", by its mnemonic, once the engine's menu is up.
+        # "Baixar arquivo", by its mnemonic, once the engine's menu is up: the engine's menu
+        # is in Portuguese under any locale.
         wait_until(lambda: len(screen.toplevels()) > shown, 10,
                    what=f"the context menu for {name}")
-        xdotool(env, "key", "d")
+        xdotool(env, "key", "b")
         wait_until(lambda: len(screen.toplevels()) == shown, 10, what="the menu to close")
         expected[name] = CSV
         assert saved(downloads(sandbox), len(expected)) == expected

@@ -88,8 +88,10 @@ def test_without_a_session_bus_every_start_is_independent(launch, sandbox, scree
 
 
 # Caches that the system's libraries keep for any program using them; the app does not
-# choose to write them.
-LIBRARY_CACHES = {".cache/gstreamer-1.0", ".cache/mesa_shader_cache", ".cache/fontconfig"}
+# choose to write them. The spell checker's library opens the user's own word lists, shared by
+# every program that checks spelling, and creates them empty.
+LIBRARY_CACHES = {".cache/gstreamer-1.0", ".cache/mesa_shader_cache", ".cache/fontconfig",
+                  ".config/enchant"}
 
 
 def test_nothing_is_written_outside_the_profile_folders(launch, sandbox, screen, tmp_path):

@@ -34,7 +34,7 @@ def test_control_data(deb, version):
         "Aplicativo ZEV: a tela dos servidores ZEV (Playout, Ingest, GC, MAM) fora do navegador")
     depends = {d.split("(")[0].strip() for d in fields["Depends"].split(",")}
     assert LINKED_PACKAGES <= depends, fields["Depends"]
-    assert fields["Recommends"] == "gstreamer1.0-libav"
+    assert fields["Recommends"] == "gstreamer1.0-libav, hunspell-pt-br"
 
 
 def test_file_list(deb):

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "env_guard.hpp"
 
 namespace zev {
@@ -39,6 +42,44 @@ TEST(MessagesLocale, FollowsLcAllThenLcMessagesThenLang) {
     EXPECT_EQ(messages_locale(), "C.UTF-8");
     env.set("LC_ALL", "pt_BR.UTF-8");
     EXPECT_EQ(messages_locale(), "pt_BR.UTF-8");
+}
+
+std::string settings_text() {
+    std::string text;
+    for (const auto& setting : messages_language_settings())
+        text += setting.name + "=" + setting.value + " ";
+    return text;
+}
+
+TEST(MessagesLanguage, PortugueseForEveryLocaleAndAMessagesLocaleThatGettextHonours) {
+    const struct {
+        const char* lc_all;
+        const char* lc_messages;
+        const char* lang;
+        const char* settings;
+    } cases[] = {
+        {nullptr, nullptr, "C.UTF-8", "LANGUAGE=pt_BR "},
+        {nullptr, nullptr, "en_US.UTF-8", "LANGUAGE=pt_BR "},
+        {nullptr, nullptr, "C", "LANGUAGE=pt_BR LC_MESSAGES=C.UTF-8 "},
+        {nullptr, nullptr, nullptr, "LANGUAGE=pt_BR LC_MESSAGES=C.UTF-8 "},
+        {nullptr, "POSIX", "en_US.UTF-8", "LANGUAGE=pt_BR LC_MESSAGES=C.UTF-8 "},
+        {"C", nullptr, "en_US.UTF-8", "LANGUAGE=pt_BR LC_ALL=C.UTF-8 "},
+        {"", "C", "C.UTF-8", "LANGUAGE=pt_BR LC_MESSAGES=C.UTF-8 "},
+        {"de_DE.UTF-8", "C", nullptr, "LANGUAGE=pt_BR "},
+    };
+    for (const auto& c : cases) {
+        testing::EnvGuard env;
+        for (const auto& [name, value] :
+             {std::pair{"LC_ALL", c.lc_all}, {"LC_MESSAGES", c.lc_messages}, {"LANG", c.lang}}) {
+            if (value)
+                env.set(name, value);
+            else
+                env.unset(name);
+        }
+        EXPECT_EQ(settings_text(), c.settings)
+            << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_messages ? c.lc_messages : "-") << " "
+            << (c.lang ? c.lang : "-");
+    }
 }
 
 }  // namespace

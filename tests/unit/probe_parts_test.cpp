@@ -9,13 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <clocale>
 #include <map>
+#include <string>
 
 #include "core/http_errors.hpp"
 #include "core/papel_answer.hpp"
 #include "core/posix_texts.hpp"
 #include "core/probe_url.hpp"
 #include "core/proxy_env.hpp"
+#include "env_guard.hpp"
 
 namespace zev {
 namespace {
@@ -112,6 +115,19 @@ TEST(FailureText, SystemErrorsReadAsOnLinux) {
         EXPECT_EQ(system_error_text(number), text) << number;
     EXPECT_EQ(lookup_error_text(EAI_MEMORY), "Memory allocation failure");
 }
+
+#ifndef _WIN32
+// The app asks for the libraries' texts in Portuguese (LANGUAGE); glibc's stay in English.
+TEST(FailureText, StayEnglishWhenTheLibrariesSpeakPortuguese) {
+    testing::EnvGuard env;
+    env.set("LANGUAGE", "pt_BR");
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C.UTF-8");
+    EXPECT_EQ(system_error_text(kRefused), "Connection refused");
+    EXPECT_EQ(lookup_error_text(EAI_AGAIN), "Temporary failure in name resolution");
+    std::setlocale(LC_ALL, previous.c_str());
+}
+#endif
 
 TEST(FailureText, TransferFailures) {
     EXPECT_EQ(describe_failure({CURLE_COULDNT_CONNECT, kRefused, 0, "Failed to connect"}),

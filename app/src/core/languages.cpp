@@ -17,6 +17,15 @@ bool is_tag_part(std::string_view part) {
     return true;
 }
 
+bool is_plain_c(std::string_view locale) {
+    return locale.empty() || locale == "C" || locale == "POSIX";
+}
+
+const char* set_value(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value ? value : nullptr;
+}
+
 }  // namespace
 
 std::string language_tag(std::string_view locale) {
@@ -40,11 +49,16 @@ std::string language_tag(std::string_view locale) {
 }
 
 std::string messages_locale() {
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value && *value) return value;
-    }
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* value = set_value(variable)) return value;
     return "";
+}
+
+std::vector<EnvironmentSetting> messages_language_settings() {
+    std::vector<EnvironmentSetting> settings{{"LANGUAGE", std::string(kMessagesLanguage)}};
+    if (is_plain_c(messages_locale()))
+        settings.push_back({set_value("LC_ALL") ? "LC_ALL" : "LC_MESSAGES", "C.UTF-8"});
+    return settings;
 }
 
 }  // namespace zev

@@ -4,6 +4,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #else
+#include <locale.h>
 #include <netdb.h>
 #endif
 
@@ -116,12 +117,26 @@ std::string lookup_error_text(int gai_code) {
 
 #else
 
+namespace {
+
+// glibc translates its texts with the messages locale and LANGUAGE (which the app sets for
+// the libraries' texts); in the "C" locale they stay as written.
+locale_t c_locale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    return locale;
+}
+
+}  // namespace
+
 std::string system_error_text(long number) {
-    return std::strerror(static_cast<int>(number));
+    return strerror_l(static_cast<int>(number), c_locale());
 }
 
 std::string lookup_error_text(int gai_code) {
-    return gai_strerror(gai_code);
+    const locale_t previous = uselocale(c_locale());
+    std::string text = gai_strerror(gai_code);
+    uselocale(previous);
+    return text;
 }
 
 #endif

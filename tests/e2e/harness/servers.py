@@ -4,6 +4,7 @@ Every server records what it received, so that a test can prove that a call reac
 network, or that nothing was sent at all.
 """
 
+import base64
 import http.server
 import json
 import socket
@@ -41,6 +42,8 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         server = self.server.owner
         server.record(Request("GET", self.path, time.monotonic(), dict(self.headers)))
         reply = server.route(self.path)
+        if isinstance(reply, LoginRequired):
+            reply = reply.answer(self.headers)
         if reply.delay:
             time.sleep(reply.delay)
         body = reply.body if isinstance(reply.body, bytes) else reply.body.encode("utf-8")
@@ -77,6 +80,22 @@ class Replies:
     def next(self):
         with self._lock:
             return self._replies.pop(0) if len(self._replies) > 1 else self._replies[0]
+
+
+class LoginRequired:
+    """A route behind HTTP Basic authentication: without the right user and password it
+    answers 401 with a WWW-Authenticate header whose realm is sent as the given bytes."""
+
+    def __init__(self, realm, user, password, reply):
+        self._realm = realm.decode("latin-1")  # http.server writes header values as Latin-1
+        self._token = base64.b64encode(f"{user}:{password}".encode()).decode()
+        self._reply = reply
+
+    def answer(self, headers):
+        if headers.get("Authorization", "") == f"Basic {self._token}":
+            return self._reply
+        return Reply(401, body="<title>Acesso negado</title>",
+                     headers=(("WWW-Authenticate", f'Basic realm="{self._realm}"'),))
 
 
 class HttpServer:

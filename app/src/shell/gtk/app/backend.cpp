@@ -1,6 +1,7 @@
 #include "shell/backend.hpp"
 
 #include "shell/gtk/app/gtk_app.hpp"
+#include "shell/gtk/app/messages_language.hpp"
 #include "shell/gtk/engine/render_policy.hpp"
 #include "shell/gtk/engine/scrollbars.hpp"
 #include "shell/gtk/engine/user_folders.hpp"
@@ -9,6 +10,8 @@ namespace zev::shell {
 
 Result<std::unique_ptr<RunnableApp>> create_app(const Configuration& configuration,
                                                 const Builder& builder) {
+    // Before anything reads the locale: GTK and the engine's processes pick it up at their start.
+    gtk::use_portuguese_messages();
     // Before the engine starts: it ends the app on a folder it cannot use, and drops the
     // browser storage it cannot write.
     if (Status folders = check_profile_folders(gtk::user_folders(configuration.app_id)); !folders)

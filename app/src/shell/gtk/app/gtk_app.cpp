@@ -12,6 +12,7 @@
 #include "shell/gtk/engine/chooser_storage.hpp"
 #include "shell/gtk/engine/local_scheme.hpp"
 #include "shell/gtk/engine/page_languages.hpp"
+#include "shell/gtk/engine/spell_checking.hpp"
 #include "shell/gtk/engine/user_folders.hpp"
 #include "shell/gtk/engine/user_scripts.hpp"
 #include "shell/gtk/page/downloads.hpp"
@@ -72,6 +73,7 @@ GtkShellApp::GtkShellApp(const Configuration& configuration, const Builder& buil
     context_ = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
     register_local_scheme(context_.get(), &configuration_);
     set_page_languages(context_.get());
+    use_spell_checking(context_.get());
     if (configuration_.automation) {
         webkit_web_context_set_automation_allowed(context_.get(), TRUE);
         g_signal_connect(context_.get(), "automation-started", G_CALLBACK(on_automation_started),

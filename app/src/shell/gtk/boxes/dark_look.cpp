@@ -56,6 +56,8 @@ window.zev-window { background-color: @zev_background; }
   outline: 2px solid @zev_accent;
   outline-offset: 1px;
 }
+.zev-box button.suggested-action:focus-visible { outline-color: @zev_text; }
+.zev-box checkbutton:focus-visible { outline: 2px solid @zev_accent; border-radius: 6px; }
 .zev-box entry {
   background: @zev_panel_2;
   color: @zev_text;

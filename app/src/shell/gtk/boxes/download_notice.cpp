@@ -7,13 +7,23 @@ namespace zev::shell::gtk {
 
 namespace {
 
-constexpr guint kDoneSeconds = 10;
 constexpr const char* kStackKey = "zev-download-notices";
 constexpr const char* kPathKey = "zev-path";
 constexpr const char* kCancelKey = "zev-cancel";
+constexpr const char* kDoneKey = "zev-done";
 
 void remove_row(GtkWidget* row) {
     if (GtkWidget* stack = gtk_widget_get_parent(row)) gtk_box_remove(GTK_BOX(stack), row);
+}
+
+// A finished download's notice stays until the operator closes it or starts another download.
+void remove_finished_rows(GtkWidget* stack) {
+    GtkWidget* child = gtk_widget_get_first_child(stack);
+    while (child) {
+        GtkWidget* next = gtk_widget_get_next_sibling(child);
+        if (g_object_get_data(G_OBJECT(child), kDoneKey)) remove_row(child);
+        child = next;
+    }
 }
 
 void on_close(GtkButton*, gpointer row) {
@@ -72,9 +82,10 @@ DownloadNotice::DownloadNotice(WebKitWebView* view) {
     g_signal_connect(close_, "clicked", G_CALLBACK(on_close), row);
     gtk_box_append(GTK_BOX(row), close_);
     gtk_widget_set_visible(row, FALSE);
-    gtk_box_append(GTK_BOX(overlay_stack(GTK_OVERLAY(parent), kStackKey,
-                                         {GTK_ALIGN_END, GTK_ALIGN_END, 0, 12, 12})),
-                   row);
+    GtkWidget* stack =
+        overlay_stack(GTK_OVERLAY(parent), kStackKey, {GTK_ALIGN_END, GTK_ALIGN_END, 0, 12, 12});
+    remove_finished_rows(stack);
+    gtk_box_append(GTK_BOX(stack), row);
 }
 
 void DownloadNotice::show_progress(const std::string& text, std::function<void()> on_cancel) {
@@ -101,15 +112,8 @@ void DownloadNotice::show_done(const std::string& text, const std::optional<std:
         g_autofree char* folder = g_path_get_dirname(file->c_str());
         set_path(open_folder_, folder);
     }
+    g_object_set_data(G_OBJECT(row_.get()), kDoneKey, GINT_TO_POINTER(1));
     gtk_widget_set_visible(row_.get(), TRUE);
-    g_timeout_add_seconds_full(
-        G_PRIORITY_DEFAULT, kDoneSeconds,
-        [](gpointer row) -> gboolean {
-            remove_row(static_cast<GObjectPtr<GtkWidget>*>(row)->get());
-            return G_SOURCE_REMOVE;
-        },
-        new GObjectPtr<GtkWidget>(row_),
-        [](gpointer row) { delete static_cast<GObjectPtr<GtkWidget>*>(row); });
 }
 
 }  // namespace zev::shell::gtk

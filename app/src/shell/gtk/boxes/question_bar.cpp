@@ -1,6 +1,7 @@
 #include "shell/gtk/boxes/question_bar.hpp"
 
 #include "core/permission_texts.hpp"
+#include "shell/gtk/boxes/keyboard_focus.hpp"
 #include "shell/gtk/boxes/overlay_stack.hpp"
 
 namespace zev::shell::gtk {
@@ -77,7 +78,10 @@ GtkWidget* ask_question(GtkOverlay* overlay, const std::string& text, QuestionAn
     gtk_widget_set_margin_start(label, 12);
     gtk_widget_set_margin_end(label, 12);
     gtk_box_append(GTK_BOX(bar), label);
-    gtk_box_append(GTK_BOX(bar), answer_button(allow.empty() ? kAllowText : allow, bar, true));
+    // F6 and Enter allow: the first button is the default.
+    GtkWidget* allow_button = answer_button(allow.empty() ? kAllowText : allow, bar, true);
+    mark_default_button(allow_button);
+    gtk_box_append(GTK_BOX(bar), allow_button);
     gtk_box_append(GTK_BOX(bar), answer_button(deny.empty() ? kDenyText : deny, bar, false));
     GtkEventController* keys = gtk_event_controller_key_new();
     g_signal_connect(keys, "key-pressed", G_CALLBACK(on_key), bar);

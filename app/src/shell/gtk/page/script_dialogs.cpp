@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/browser_texts.hpp"
+#include "shell/gtk/boxes/keyboard_focus.hpp"
 #include "shell/gtk/engine/gobject_ptr.hpp"
 #include "shell/gtk/page/leave_guard.hpp"
 #include "shell/gtk/page/page_origin.hpp"
@@ -237,6 +238,7 @@ void show_dialog(GtkOverlay* overlay, WebKitWebView* view, WebKitScriptDialog* d
     gtk_box_append(GTK_BOX(card), inner);
     GtkWidget* first = fill_card(inner, *shown, offer_suppress);
     shown->first = first;
+    mark_default_button(first);
     gtk_box_append(GTK_BOX(layer), card);
     watch_keys_once(overlay, view);
     gtk_overlay_add_overlay(overlay, layer);
@@ -245,7 +247,7 @@ void show_dialog(GtkOverlay* overlay, WebKitWebView* view, WebKitScriptDialog* d
     g_idle_add_full(
         G_PRIORITY_DEFAULT_IDLE,
         [](gpointer widget) -> gboolean {
-            gtk_widget_grab_focus(GTK_WIDGET(widget));
+            give_keyboard(GTK_WIDGET(widget));
             return G_SOURCE_REMOVE;
         },
         g_object_ref(first), g_object_unref);

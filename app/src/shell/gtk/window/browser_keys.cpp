@@ -6,6 +6,7 @@
 #include "shell/gtk/engine/gobject_ptr.hpp"
 #include "shell/gtk/engine/user_scripts.hpp"
 #include "shell/gtk/page/leave_guard.hpp"
+#include "shell/gtk/page/printing.hpp"
 #include "shell/gtk/window/focus_cycle.hpp"
 #include "shell/gtk/window/full_screen.hpp"
 #include "shell/gtk/window/zoom.hpp"
@@ -27,13 +28,6 @@ constexpr std::string_view kHistoryKeysScript = R"js((function () {
     setTimeout(function () { if (!e.defaultPrevented) history.go(step); }, 0);
   });
 })();)js";
-
-void print(WebKitWebView* view) {
-    auto operation = GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(view));
-    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view));
-    webkit_print_operation_run_dialog(operation.get(),
-                                      GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr);
-}
 
 bool control_key(WebKitWebView* view, guint key) {
     switch (key) {
@@ -58,7 +52,7 @@ bool control_key(WebKitWebView* view, guint key) {
             return true;
         case GDK_KEY_p:
         case GDK_KEY_P:
-            print(view);
+            print_page(view);
             return true;
         default:
             return false;

@@ -72,8 +72,10 @@ void focus_next_part(WebKitWebView* view) {
             return;
         }
         if (gtk_widget_get_mapped(next) && has_size(next) &&
-            gtk_widget_child_focus(next, GTK_DIR_TAB_FORWARD))
+            gtk_widget_child_focus(next, GTK_DIR_TAB_FORWARD)) {
+            if (GTK_IS_WINDOW(root)) gtk_window_set_focus_visible(GTK_WINDOW(root), TRUE);
             return;
+        }
     }
 }
 

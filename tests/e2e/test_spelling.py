@@ -1,0 +1,83 @@
+"""Spell check of text fields in Brazilian Portuguese: misspelt words typed into a field get
+the engine's red underline, Portuguese words do not, and a field with spellcheck=false stays
+unmarked whatever it holds."""
+
+import pytest
+from PIL import Image
+
+from harness.chooser import screenshots_folder
+from harness.servers import Reply
+from harness.xserver import screenshot, wait_until, xdotool
+
+# Each field, its attributes, what is typed into it, and whether it shows the underline.
+FIELDS = [
+    ("certo", "", "Bom dia cidade ", False),
+    ("errado", "", "Bom dia cidadi estudio ", True),
+    ("editavel", "contenteditable", "Bom dia cidadi estudio ", True),
+    ("desligado", "spellcheck=false", "Bom dia cidadi estudio ", False),
+]
+
+STYLE = """<style>body{margin:0;background:#fff} .f{display:block;margin:30px 20px;width:700px;
+height:60px;font:32px sans-serif;color:#000;background:#fff;border:1px solid #ccc;outline:none;
+resize:none;caret-color:transparent}</style>"""
+
+
+def page_body():
+    fields = []
+    for name, attribute, _, _ in FIELDS:
+        if attribute == "contenteditable":
+            fields.append(f"<div id={name} class=f contenteditable></div>")
+        else:
+            fields.append(f"<textarea id={name} class=f {attribute}></textarea>")
+    return "<title>ortografia</title>" + STYLE + "".join(fields)
+
+
+def value(page, name):
+    return page.script(f"const f = document.getElementById('{name}');"
+                       " return (f.value === undefined ? f.textContent : f.value).replace(/\u00a0/g, ' ')")
+
+
+def red_pixels(image, box):
+    """Pixels of the spelling marker's red inside a box of the screenshot."""
+    left, top, right, bottom = box
+    pixels = image.crop((left, top, right, bottom)).getdata()
+    return sum(1 for r, g, b in pixels if r > 150 and g < 110 and b < 110)
+
+
+@pytest.fixture
+def typed_fields(page, servers, screen, sandbox):
+    """The fields' boxes in a screenshot of the window, once the words are in them."""
+    site = servers.http({"/": Reply(body=page_body())})
+    page.go(site.url("/"))
+    wid = wait_until(lambda: screen.windows_named("ortografia"), 10, what="the page")[0]
+    env = sandbox.env()
+    for name, _, text, _ in FIELDS:
+        page.script(f"document.getElementById('{name}').focus()")
+        xdotool(env, "type", "--delay", "20", text)
+        wait_until(lambda: value(page, name) == text, 10, what=f"the words in {name}")
+    page.script("document.activeElement.blur()")
+    path = screenshots_folder() / "ortografia.png"
+    screenshot(screen.display_name, wid, path)
+    image = Image.open(path).convert("RGB")
+    # The window's picture holds the menu bar above the page.
+    top = image.size[1] - page.script("return innerHeight")
+    boxes = {}
+    for name, _, _, _ in FIELDS:
+        r = page.script(f"const r = document.getElementById('{name}').getBoundingClientRect();"
+                        " return [r.left, r.top, r.right, r.bottom]")
+        boxes[name] = (int(r[0]), top + int(r[1]), int(r[2]), top + int(r[3]))
+    return wid, path, boxes
+
+
+def test_misspelt_words_are_underlined_unless_the_field_asks_for_no_spell_check(
+        typed_fields, screen):
+    wid, path, boxes = typed_fields
+
+    def marks():
+        screenshot(screen.display_name, wid, path)
+        image = Image.open(path).convert("RGB")
+        return {name: red_pixels(image, boxes[name]) > 20 for name, _, _, _ in FIELDS}
+
+    expected = {name: marked for name, _, _, marked in FIELDS}
+    # The engine checks a word once it is typed, after a moment.
+    wait_until(lambda: marks() == expected, 10, what=f"the underlines {expected}")
