@@ -4,6 +4,7 @@ the window title, the requests the server receives, and the storage database rea
 the app has ended."""
 
 import contextlib
+import json
 import os
 import shutil
 import sqlite3
@@ -94,7 +95,8 @@ def local_storage(data_home):
 
 
 def stored_items(database):
-    """The items of the database, read from a copy (with its write-ahead log, if any)."""
+    """The page's items of the database, read from a copy (with its write-ahead log, if any);
+    without the lineage mark that the app gives a database it copies."""
     if database is None or not database.exists():
         return {}
     with tempfile.TemporaryDirectory() as folder:
@@ -104,7 +106,8 @@ def stored_items(database):
             if source.exists():
                 shutil.copyfile(source, copy.with_name(copy.name + suffix))
         with contextlib.closing(sqlite3.connect(copy)) as db:
-            return dict(db.execute("SELECT key, value FROM ItemTable"))
+            return dict(db.execute("SELECT key, value FROM ItemTable "
+                                   "WHERE key != 'zev-linhagem'"))
 
 
 def add_server(screen, app, server):
@@ -180,3 +183,73 @@ def test_a_storage_the_engine_lost_is_restored_from_the_last_good_copy(lose, sta
     close(screen, app, wait_window(screen, app, "Servidor A"))
     assert server.paths().count("/") == 3
     assert stored_items(local_storage(sandbox.data_home)) == saved
+
+
+def engine_files(data_home, pattern):
+    return list((data_home / APP_ID / "storage").glob(pattern))
+
+
+def empty_salt(data_home):
+    (data_home / APP_ID / "storage" / "salt").write_bytes(b"")
+
+
+def empty_origin_records(data_home):
+    for record in engine_files(data_home, "*/*/origin"):
+        record.write_bytes(b"")
+
+
+def empty_salt_and_lose_the_folders(data_home):
+    """What a file-system check left: the salt emptied, the origins' folders gone."""
+    empty_salt(data_home)
+    for folder in engine_files(data_home, "*/"):
+        shutil.rmtree(folder)
+
+
+@pytest.mark.parametrize("lose", [empty_salt, empty_origin_records,
+                                  empty_salt_and_lose_the_folders])
+def test_saved_servers_survive_the_engine_losing_its_own_files(lose, start, sandbox, screen,
+                                                                server):
+    env = sandbox.env()
+    app = start(env)
+    close(screen, app, add_server(screen, app, server))
+    app = start(env)  # the storage is copied before the engine opens it
+    close(screen, app, wait_window(screen, app, "Servidor A"))
+
+    lose(sandbox.data_home)
+    for reopened in (3, 4):  # the engine reads the restored storage, then keeps it
+        app = start(env)
+        close(screen, app, wait_window(screen, app, "Servidor A"))
+        assert server.paths().count("/") == reopened
+
+
+def utf16(text):
+    return text.encode("utf-16-le")
+
+
+def test_a_list_that_lost_servers_without_the_operator_gets_them_back(start, sandbox, screen,
+                                                                       servers, server):
+    other = servers.zev(json_reply({"papel": "gc"}),
+                        {"/": Reply(body="<title>Servidor B</title>")})
+    env = sandbox.env()
+    app = start(env)
+    close(screen, app, add_server(screen, app, server))
+    app = start(env)  # the storage is copied before the engine opens it
+    close(screen, app, wait_window(screen, app, "Servidor A"))
+
+    # What the page wrote after the engine had started on a new, empty storage: B alone.
+    database = local_storage(sandbox.data_home)
+    shutil.rmtree(database.parent)
+    database.parent.mkdir()
+    record = f'{{"base":"{other.base}","papel":"gc","apelido":""}}'
+    with contextlib.closing(sqlite3.connect(database)) as db:
+        db.execute("CREATE TABLE ItemTable (key TEXT UNIQUE ON CONFLICT REPLACE, "
+                   "value BLOB NOT NULL ON CONFLICT FAIL)")
+        db.executemany("INSERT INTO ItemTable VALUES (?, ?)", [
+            ("zev-servidores", utf16(f"[{record}]")), ("zev-ultimo", utf16(other.base))])
+        db.commit()
+
+    app = start(env)
+    close(screen, app, wait_window(screen, app, "Servidor B"))
+    listed = stored_items(local_storage(sandbox.data_home))["zev-servidores"]
+    assert [s["base"] for s in json.loads(listed.decode("utf-16-le"))] == [server.base,
+                                                                          other.base]
