@@ -2,10 +2,10 @@
 
 #include <gtk/gtk.h>
 
-#include <deque>
 #include <string>
 
 #include "core/browser_texts.hpp"
+#include "core/dialog_pace.hpp"
 #include "shell/gtk/engine/gobject_ptr.hpp"
 #include "shell/gtk/page/leave_guard.hpp"
 #include "shell/gtk/page/page_origin.hpp"
@@ -14,13 +14,11 @@ namespace zev::shell::gtk {
 
 namespace {
 
-// Two dialogs within this time make the third offer to stop them.
-constexpr gint64 kBurstMicroseconds = 5'000'000;
 constexpr const char* kStateKey = "zev-script-dialogs";
 constexpr const char* kShownKey = "zev-script-dialog";
 
 struct DialogState {
-    std::deque<gint64> recent;  // when the page's last dialogs appeared
+    DialogPace pace;  // when the page's last dialogs appeared
     bool suppressed = false;
     GtkWidget* layer = nullptr;  // the dialog shown, owned by the overlay
 };
@@ -263,11 +261,7 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
         return TRUE;
     }
     if (leave_question) page_is_asking(view);
-    const gint64 now = g_get_monotonic_time();
-    while (!state.recent.empty() && now - state.recent.front() > kBurstMicroseconds)
-        state.recent.pop_front();
-    const bool offer_suppress = state.recent.size() >= 2;
-    state.recent.push_back(now);
+    const bool offer_suppress = state.pace.offers_to_stop(PaceClock::now());
     show_dialog(GTK_OVERLAY(parent), view, dialog, offer_suppress);
     return TRUE;
 }
@@ -278,7 +272,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
     dismiss_script_dialogs(view);
     DialogState& state = state_of(view);
     state.suppressed = false;
-    state.recent.clear();
+    state.pace.clear();
 }
 
 }  // namespace
