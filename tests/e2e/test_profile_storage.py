@@ -10,13 +10,14 @@ import shutil
 import sqlite3
 import subprocess
 import tempfile
+import time
 from pathlib import Path
 
 import pytest
 
 from harness.app import APP_ID, LOCAL_TITLE, Process, wait_exit, wait_window
 from harness.servers import Reply, json_reply
-from harness.xserver import die_with_parent, xdotool
+from harness.xserver import die_with_parent, wait_until, xdotool
 
 EXIT_WAIT = 15
 FULL_DISK = "o aplicativo ZEV não abriu: não há espaço livre no disco da pasta"
@@ -253,3 +254,24 @@ def test_a_list_that_lost_servers_without_the_operator_gets_them_back(start, san
     listed = stored_items(local_storage(sandbox.data_home))["zev-servidores"]
     assert [s["base"] for s in json.loads(listed.decode("utf-16-le"))] == [server.base,
                                                                           other.base]
+
+
+@ROOT_ONLY
+def test_a_server_added_while_the_disk_is_full_is_not_opened_as_if_it_were_saved(
+        start, sandbox, screen, server, small_disk):
+    env = sandbox.env()
+    app = start(env, small_disk)
+    window = wait_window(screen, app, LOCAL_TITLE)
+    small_disk.fill()
+    keys = {"DISPLAY": screen.display_name}
+    xdotool(keys, "windowfocus", "--sync", str(window))
+    xdotool(keys, "type", "--delay", "40", server.base)
+    xdotool(keys, "key", "Return")
+    wait_until(lambda: "/api/papel" in server.paths(), 10, what="the probe")
+    time.sleep(3)  # the page says that it could not store the server, and stays
+    assert screen.name(window) == LOCAL_TITLE and "/" not in server.paths()
+
+    small_disk.empty()  # with room again, the same server is stored and opens
+    xdotool(keys, "windowfocus", "--sync", str(window))
+    xdotool(keys, "key", "Return")
+    close(screen, app, wait_window(screen, app, "Servidor A"))
