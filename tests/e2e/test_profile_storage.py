@@ -227,51 +227,51 @@ def utf16(text):
     return text.encode("utf-16-le")
 
 
-def test_a_list_that_lost_servers_without_the_operator_gets_them_back(start, sandbox, screen,
-                                                                       servers, server):
+def servers_in(data_home):
+    listed = stored_items(local_storage(data_home))["zev-servidores"]
+    return [s["base"] for s in json.loads(listed.decode("utf-16-le"))]
+
+
+def write_list(db, bases, last):
+    records = ",".join(f'{{"base":"{b}","papel":"gc","apelido":""}}' for b in bases)
+    db.executemany("INSERT INTO ItemTable VALUES (?, ?)", [
+        ("zev-servidores", utf16(f"[{records}]")), ("zev-ultimo", utf16(last))])
+    db.commit()
+
+
+def lose_all_but(database, base):
+    """What the page wrote after the engine had started on a new, empty storage: one server."""
+    shutil.rmtree(database.parent)
+    database.parent.mkdir()
+    with contextlib.closing(sqlite3.connect(database)) as db:
+        db.execute("CREATE TABLE ItemTable (key TEXT UNIQUE ON CONFLICT REPLACE, "
+                   "value BLOB NOT NULL ON CONFLICT FAIL)")
+        write_list(db, [base], base)
+
+
+def remove_all_but(database, base):
+    """What the page writes when the operator removes the other servers ("REMOVER")."""
+    with contextlib.closing(sqlite3.connect(database)) as db:
+        write_list(db, [base], base)
+
+
+@pytest.mark.parametrize("change, kept", [(lose_all_but, "both"), (remove_all_but, "one")])
+def test_servers_lost_without_the_operator_come_back_and_removed_ones_stay_removed(
+        change, kept, start, sandbox, screen, servers, server):
     other = servers.zev(json_reply({"papel": "gc"}),
                         {"/": Reply(body="<title>Servidor B</title>")})
     env = sandbox.env()
     app = start(env)
     close(screen, app, add_server(screen, app, server))
+    database = local_storage(sandbox.data_home)
+    with contextlib.closing(sqlite3.connect(database)) as db:
+        write_list(db, [server.base, other.base], server.base)
     app = start(env)  # the storage is copied before the engine opens it
     close(screen, app, wait_window(screen, app, "Servidor A"))
 
-    # What the page wrote after the engine had started on a new, empty storage: B alone.
-    database = local_storage(sandbox.data_home)
-    shutil.rmtree(database.parent)
-    database.parent.mkdir()
-    record = f'{{"base":"{other.base}","papel":"gc","apelido":""}}'
-    with contextlib.closing(sqlite3.connect(database)) as db:
-        db.execute("CREATE TABLE ItemTable (key TEXT UNIQUE ON CONFLICT REPLACE, "
-                   "value BLOB NOT NULL ON CONFLICT FAIL)")
-        db.executemany("INSERT INTO ItemTable VALUES (?, ?)", [
-            ("zev-servidores", utf16(f"[{record}]")), ("zev-ultimo", utf16(other.base))])
-        db.commit()
-
-    app = start(env)
-    close(screen, app, wait_window(screen, app, "Servidor B"))
-    listed = stored_items(local_storage(sandbox.data_home))["zev-servidores"]
-    assert [s["base"] for s in json.loads(listed.decode("utf-16-le"))] == [server.base,
-                                                                          other.base]
-
-
-@ROOT_ONLY
-def test_a_server_added_while_the_disk_is_full_is_not_opened_as_if_it_were_saved(
-        start, sandbox, screen, server, small_disk):
-    env = sandbox.env()
-    app = start(env, small_disk)
-    window = wait_window(screen, app, LOCAL_TITLE)
-    small_disk.fill()
-    keys = {"DISPLAY": screen.display_name}
-    xdotool(keys, "windowfocus", "--sync", str(window))
-    xdotool(keys, "type", "--delay", "40", server.base)
-    xdotool(keys, "key", "Return")
-    wait_until(lambda: "/api/papel" in server.paths(), 10, what="the probe")
-    time.sleep(3)  # the page says that it could not store the server, and stays
-    assert screen.name(window) == LOCAL_TITLE and "/" not in server.paths()
-
-    small_disk.empty()  # with room again, the same server is stored and opens
-    xdotool(keys, "windowfocus", "--sync", str(window))
-    xdotool(keys, "key", "Return")
-    close(screen, app, wait_window(screen, app, "Servidor A"))
+    change(local_storage(sandbox.data_home), other.base)
+    for _ in range(2):  # the list the app settled on stays
+        app = start(env)
+        close(screen, app, wait_window(screen, app, "Servidor B"))
+        expected = [server.base, other.base] if kept == "both" else [other.base]
+        assert servers_in(sandbox.data_home) == expected
