@@ -7,6 +7,8 @@ from pathlib import Path
 import pytest
 
 from conftest import driven_app
+from harness.accessible import private_accessibility_bus, shown_rows
+from harness.app import LOCAL_TITLE, wait_window
 from harness.chooser import screenshots_folder
 from harness.overlay import corner, dark_share, window_image
 from harness.pointer import run_at_click
@@ -218,11 +220,9 @@ def saved_bytes(folder):
 
 
 def test_abrir_is_offered_only_for_documents(sandbox, screen, servers, session_bus, launch):
-    from harness.accessible import shown_rows
-    from harness.app import LOCAL_TITLE, wait_window
-
     routes = {path: reply for path, (reply, _, _) in OFFERED.items()}
     server = servers.zev(json_reply({"papel": "gc"}), {"/": Reply(body=OFFER_PAGE), **routes})
+    private_accessibility_bus(session_bus, sandbox.runtime)
     app = launch(sandbox.env(bus=session_bus, GTK_A11Y="atspi"))
     env = {"DISPLAY": screen.display_name}
     chooser = wait_window(screen, app, LOCAL_TITLE)

@@ -85,8 +85,9 @@ class ChooserStorage : public ::testing::Test {
 };
 
 TEST(StorageStep, CopiesWhatHoldsItemsAndRestoresWhatLostThem) {
-    const Stored kept{StoredState::Kept, {{"zev-ultimo", "a"}}};
-    const Stored other{StoredState::Kept, {{"zev-ultimo", "b"}}};
+    const Stored kept{StoredState::Kept, {{"zev-ultimo", "a"}, {kLineageKey, "1"}}};
+    const Stored other{StoredState::Kept, {{"zev-ultimo", "b"}, {kLineageKey, "1"}}};
+    const Stored unmarked{StoredState::Kept, {{"zev-ultimo", "a"}}};
     const Stored missing{StoredState::Missing, {}};
     const Stored empty{StoredState::Empty, {}};
     const Stored unreadable{StoredState::Unreadable, {}};
@@ -97,6 +98,7 @@ TEST(StorageStep, CopiesWhatHoldsItemsAndRestoresWhatLostThem) {
         {kept, missing, StorageStep::TakeCopy}, {kept, unreadable, StorageStep::TakeCopy},
         {kept, empty, StorageStep::TakeCopy},   {kept, other, StorageStep::TakeCopy},
         {kept, kept, StorageStep::None},        {missing, kept, StorageStep::Restore},
+        {unmarked, unmarked, StorageStep::TakeCopy},
         {empty, kept, StorageStep::Restore},    {unreadable, kept, StorageStep::Restore},
         {missing, missing, StorageStep::None},  {empty, unreadable, StorageStep::None},
         {unreadable, empty, StorageStep::None},

@@ -1,7 +1,7 @@
 """The app's own widgets as a screen reader sees them, on the app's session bus: the rows of
 text and buttons that its windows show now (a download notice: its text, "Abrir", "Abrir
-pasta"). The app must run with GTK_A11Y=atspi and a session bus (the bus starts the
-accessibility bus by itself)."""
+pasta"). The app must run with GTK_A11Y=atspi and a session bus, which starts the
+accessibility bus by itself once private_accessibility_bus has given it a folder of its own."""
 
 import json
 import os
@@ -43,6 +43,28 @@ for i in range(desktop.get_child_count()):
         rows(app, found)
 print(json.dumps(found))
 """
+
+
+# Sets the activation environment of the session bus at argv[1].
+_PRIVATE = r"""
+import sys
+from gi.repository import Gio, GLib
+bus = Gio.DBusConnection.new_for_address_sync(
+    sys.argv[1], Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+    | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+              "UpdateActivationEnvironment",
+              GLib.Variant("(a{ss})", ({"XDG_RUNTIME_DIR": sys.argv[2]},)), None,
+              Gio.DBusCallFlags.NONE, 10000, None)
+"""
+
+
+def private_accessibility_bus(bus, runtime):
+    """Makes the accessibility bus that the session bus starts keep its socket in runtime:
+    without a runtime folder it would use one in the user's home, which tests running beside
+    this one share."""
+    subprocess.run(["/usr/bin/python3", "-c", _PRIVATE, bus, str(runtime)], check=True,
+                   timeout=30, capture_output=True)
 
 
 def shown_rows(bus, pid):

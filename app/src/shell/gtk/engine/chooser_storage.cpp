@@ -221,7 +221,9 @@ StorageStep storage_step(const Stored& database, const Stored& copy) {
     const bool copy_kept = copy.state == StoredState::Kept;
     if (database.state == StoredState::Kept) {
         if (copy_kept && recovered_items(database.items, copy.items)) return StorageStep::Recover;
-        return copy_kept && copy.items == database.items ? StorageStep::None
+        // A copy without a lineage mark (from before marks) is taken again, with one.
+        const bool same = copy_kept && copy.items == database.items;
+        return same && database.items.count(kLineageKey) ? StorageStep::None
                                                          : StorageStep::TakeCopy;
     }
     return copy_kept ? StorageStep::Restore : StorageStep::None;
