@@ -275,3 +275,24 @@ def test_servers_lost_without_the_operator_come_back_and_removed_ones_stay_remov
         close(screen, app, wait_window(screen, app, "Servidor B"))
         expected = [server.base, other.base] if kept == "both" else [other.base]
         assert servers_in(sandbox.data_home) == expected
+
+
+@ROOT_ONLY
+def test_a_server_added_while_the_disk_is_full_is_not_opened_as_if_it_were_saved(
+        start, sandbox, screen, server, small_disk):
+    env = sandbox.env()
+    app = start(env, small_disk)
+    window = wait_window(screen, app, LOCAL_TITLE)
+    small_disk.fill()
+    keys = {"DISPLAY": screen.display_name}
+    xdotool(keys, "windowfocus", "--sync", str(window))
+    xdotool(keys, "type", "--delay", "40", server.base)
+    xdotool(keys, "key", "Return")
+    wait_until(lambda: "/api/papel" in server.paths(), 10, what="the probe")
+    time.sleep(3)  # the page says that it could not store the server, and stays
+    assert screen.name(window) == LOCAL_TITLE and "/" not in server.paths()
+
+    small_disk.empty()  # with room again, the same server is stored and opens
+    xdotool(keys, "windowfocus", "--sync", str(window))
+    xdotool(keys, "key", "Return")
+    close(screen, app, wait_window(screen, app, "Servidor A"))

@@ -95,12 +95,17 @@ TEST(StorageStep, CopiesWhatHoldsItemsAndRestoresWhatLostThem) {
         Stored database, copy;
         StorageStep step;
     } cases[] = {
-        {kept, missing, StorageStep::TakeCopy}, {kept, unreadable, StorageStep::TakeCopy},
-        {kept, empty, StorageStep::TakeCopy},   {kept, other, StorageStep::TakeCopy},
-        {kept, kept, StorageStep::None},        {missing, kept, StorageStep::Restore},
+        {kept, missing, StorageStep::TakeCopy},
+        {kept, unreadable, StorageStep::TakeCopy},
+        {kept, empty, StorageStep::TakeCopy},
+        {kept, other, StorageStep::TakeCopy},
+        {kept, kept, StorageStep::None},
+        {missing, kept, StorageStep::Restore},
         {unmarked, unmarked, StorageStep::TakeCopy},
-        {empty, kept, StorageStep::Restore},    {unreadable, kept, StorageStep::Restore},
-        {missing, missing, StorageStep::None},  {empty, unreadable, StorageStep::None},
+        {empty, kept, StorageStep::Restore},
+        {unreadable, kept, StorageStep::Restore},
+        {missing, missing, StorageStep::None},
+        {empty, unreadable, StorageStep::None},
         {unreadable, empty, StorageStep::None},
     };
     for (const auto& c : cases)

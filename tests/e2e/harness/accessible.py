@@ -6,9 +6,8 @@ accessibility bus by itself once private_accessibility_bus has given it a folder
 import json
 import os
 import subprocess
-import sys
 
-# Runs in a child process with the app's session bus; prints the shown buttons' names as JSON.
+# Runs in a child process with the app's session bus; prints the shown rows as JSON.
 _READ = r"""
 import json, sys
 import gi
