@@ -249,17 +249,8 @@ def lose_all_but(database, base):
         write_list(db, [base], base)
 
 
-def remove_all_but(database, base):
-    """What the page writes when the operator removes the other servers ("REMOVER")."""
-    with contextlib.closing(sqlite3.connect(database)) as db:
-        write_list(db, [base], base)
-
-
-@pytest.mark.parametrize("change, kept", [(lose_all_but, "both"), (remove_all_but, "one")])
-def test_servers_lost_without_the_operator_come_back_and_removed_ones_stay_removed(
-        change, kept, start, sandbox, screen, servers, server):
-    other = servers.zev(json_reply({"papel": "gc"}),
-                        {"/": Reply(body="<title>Servidor B</title>")})
+def two_servers_copied(start, sandbox, screen, server, other):
+    """A and B saved, A opened last, and the storage copied."""
     env = sandbox.env()
     app = start(env)
     close(screen, app, add_server(screen, app, server))
@@ -269,12 +260,42 @@ def test_servers_lost_without_the_operator_come_back_and_removed_ones_stay_remov
     app = start(env)  # the storage is copied before the engine opens it
     close(screen, app, wait_window(screen, app, "Servidor A"))
 
-    change(local_storage(sandbox.data_home), other.base)
+
+@pytest.fixture
+def other(servers):
+    return servers.zev(json_reply({"papel": "gc"}), {"/": Reply(body="<title>Servidor B</title>")})
+
+
+def test_servers_lost_without_the_operator_come_back(start, sandbox, screen, server, other):
+    two_servers_copied(start, sandbox, screen, server, other)
+    lose_all_but(local_storage(sandbox.data_home), other.base)
     for _ in range(2):  # the list the app settled on stays
-        app = start(env)
+        app = start(sandbox.env())
         close(screen, app, wait_window(screen, app, "Servidor B"))
-        expected = [server.base, other.base] if kept == "both" else [other.base]
-        assert servers_in(sandbox.data_home) == expected
+        assert servers_in(sandbox.data_home) == [server.base, other.base]
+
+
+def test_a_server_the_operator_removed_stays_removed(start, sandbox, screen, server, other):
+    two_servers_copied(start, sandbox, screen, server, other)
+    env = sandbox.env()
+    app = start(env)
+    window = wait_window(screen, app, "Servidor A")
+    keys = {"DISPLAY": screen.display_name}
+    xdotool(keys, "windowfocus", "--sync", str(window))
+    xdotool(keys, "key", "ctrl+shift+l")
+    wait_until(lambda: screen.name(window) == LOCAL_TITLE, 10, what="the server list")
+    time.sleep(0.5)
+    # From the address field past the nickname to A's "REMOVER" (the add button is disabled).
+    xdotool(keys, "key", "Tab", "Tab", "Return")
+    wait_until(lambda: servers_in(sandbox.data_home) == [other.base], 10, what="A removed")
+    close(screen, app, window)
+    for _ in range(2):  # A, opened last but removed, is not reopened and does not come back
+        app = start(env)
+        window = wait_window(screen, app, LOCAL_TITLE)
+        time.sleep(1)
+        assert screen.name(window) == LOCAL_TITLE
+        close(screen, app, window)
+        assert servers_in(sandbox.data_home) == [other.base]
 
 
 @ROOT_ONLY
