@@ -57,11 +57,13 @@ function ler() {
   }
 }
 
+// False when the storage is full or unavailable: the list stays as it was.
 function gravar(lista) {
   try {
     localStorage.setItem(CHAVE_LISTA, JSON.stringify(lista));
+    return true;
   } catch (_) {
-    // Storage full or unavailable: the list stays as it was.
+    return false;
   }
 }
 
@@ -72,7 +74,15 @@ function semBase(lista, base) {
 function guardar(s) {
   const lista = semBase(ler(), s.base);
   lista.push({ base: s.base, papel: s.papel, apelido: s.apelido });
-  gravar(lista);
+  return gravar(lista);
+}
+
+// The engine writes the storage after setItem has returned, and takes an item back when the
+// disk refuses it: a moment later the list tells whether the server was kept.
+const TEMPO_GRAVACAO = 400;
+async function guardado(base) {
+  await new Promise((pronto) => setTimeout(pronto, TEMPO_GRAVACAO));
+  return ler().some((e) => ehObjeto(e) && e.base === base);
 }
 
 // The last removal can be undone for a few seconds: its records go back where they were.
@@ -287,7 +297,11 @@ async function adicionar() {
     return;
   }
   const s = { base: resultado.base, papel: resultado.papel, apelido };
-  guardar(s);
+  if (!guardar(s) || !(await guardado(s.base))) {
+    msg("Não foi possível guardar o servidor neste computador: o disco pode estar cheio.");
+    regraDoBotao();
+    return;
+  }
   abrir(s);
 }
 

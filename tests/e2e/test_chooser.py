@@ -285,3 +285,25 @@ def test_the_page_adapts_to_the_role_of_its_build(chooser, role, expected):
         settle();""", role)
     accent, title, width, placeholder = expected
     assert seen == [accent, title, width, placeholder, f"marcas/logo-{role}.png", title]
+
+
+NOT_SAVED = "Não foi possível guardar o servidor neste computador: o disco pode estar cheio."
+
+
+def test_a_server_that_cannot_be_stored_says_so_and_does_not_open(chooser, servers):
+    server = gc_server(servers)
+    chooser.seed([record("http://10.0.0.5:8080")])
+    # The storage is full: what is left of the origin's quota holds no server's record.
+    chooser.page.script("""
+        let text = 'x'.repeat(1 << 20);
+        for (let i = 0; ; i++) {
+          try { localStorage.setItem('enchimento' + i, text); }
+          catch (_) { if (text.length < 16) break; text = text.slice(text.length / 2); }
+        }""")
+    chooser.add(f"127.0.0.1:{server.port}")
+    state = chooser.wait_state(lambda s: message(s) is not None, what="a message")
+    assert message(state) == NOT_SAVED and state["screen"] == "escolha"
+    assert state["button"] == {"disabled": False, "text": READY}
+    time.sleep(1)  # nothing opens afterwards either
+    assert server.paths() == [PAPEL_PATH]
+    assert chooser.stored() == ([record("http://10.0.0.5:8080")], None)

@@ -2,13 +2,17 @@
 over another file, whichever way the page starts them, with a notice over the page."""
 
 
+from pathlib import Path
+
 import pytest
 
 from conftest import driven_app
+from harness.accessible import private_accessibility_bus, shown_rows
+from harness.app import LOCAL_TITLE, wait_window
 from harness.chooser import screenshots_folder
 from harness.overlay import corner, dark_share, window_image
 from harness.pointer import run_at_click
-from harness.servers import Reply
+from harness.servers import Reply, json_reply
 from harness.xserver import click, screenshot, wait_until, xdotool
 
 CSV = "hora;item\n10:00;abertura\n"
@@ -176,3 +180,71 @@ def test_a_download_that_cannot_be_saved_says_so(page, site, sandbox, screen):
     screenshot(screen.display_name, wid, screenshots_folder() / "download-falhou.png")
     assert not list(sandbox.home.glob("rundown*"))
     assert downloads(sandbox).read_text() == "um arquivo no lugar da pasta"
+
+
+# What a page may hand over as a download, and whether "Abrir" may open it: only documents
+# (name, data and executable bit agree), never a program, a desktop entry, a script or a web
+# page disguised by its name. "Abrir pasta" is offered for every saved file.
+ELF = Path("/bin/true").read_bytes()
+DESKTOP_ENTRY = "[Desktop Entry]\nType=Application\nName=Escala\nExec=sh -c 'touch /tmp/x'\n"
+SCRIPT = "#!/bin/sh\ntouch \"$HOME/aberto\"\n"
+DISGUISED = "<!DOCTYPE html><html><body><script>document.title='aberto'</script></body></html>"
+NBSP_NAME = "filename*=UTF-8''relatorio.pdf%C2%A0"
+OFFERED = {  # path: (reply, the saved name, "Abrir" offered)
+    "/escala.csv": (Reply(content_type="text/csv", body=CSV), "escala.csv", True),
+    "/programa": (Reply(content_type="application/octet-stream", body=ELF), "programa", False),
+    "/escala.desktop": (Reply(content_type="text/plain", body=DESKTOP_ENTRY), "escala.desktop",
+                        False),
+    "/roteiro.sh": (Reply(content_type="text/plain", body=SCRIPT), "roteiro.sh", False),
+    "/relatorio": (Reply(content_type="application/pdf", body=DISGUISED,
+                         headers=(("Content-Disposition", "attachment; " + NBSP_NAME),)),
+                   "relatorio.pdf", False),
+    "/texto.txt": (Reply(content_type="text/plain", body=SCRIPT), "texto.txt", False),
+}
+OFFER_TITLE = "Arquivos"
+# Each click of the operator downloads the next file of the list.
+OFFER_PAGE = f"""<title>{OFFER_TITLE}</title><body style='margin:0;background:#fff'><script>
+const arquivos = {list(OFFERED)!r};
+addEventListener('click', (e) => {{
+  if (e.target.tagName === 'A') return;  // the link's own click, below
+  const a = document.createElement('a');
+  a.href = arquivos.shift(); a.download = ''; document.body.append(a); a.click(); a.remove();
+}});
+</script>"""
+
+
+def saved_bytes(folder):
+    try:
+        return {f.name: f.read_bytes() for f in folder.iterdir() if f.suffix != ".wkdownload"}
+    except FileNotFoundError:  # no folder yet, or the engine's temporary file just gone
+        return None
+
+
+def test_abrir_is_offered_only_for_documents(sandbox, screen, servers, session_bus, launch):
+    routes = {path: reply for path, (reply, _, _) in OFFERED.items()}
+    server = servers.zev(json_reply({"papel": "gc"}), {"/": Reply(body=OFFER_PAGE), **routes})
+    private_accessibility_bus(session_bus, sandbox.runtime)
+    app = launch(sandbox.env(bus=session_bus, GTK_A11Y="atspi"))
+    env = {"DISPLAY": screen.display_name}
+    chooser = wait_window(screen, app, LOCAL_TITLE)
+    xdotool(env, "windowfocus", "--sync", str(chooser))
+    xdotool(env, "type", "--delay", "40", server.base)
+    xdotool(env, "key", "Return")
+    window = wait_window(screen, app, OFFER_TITLE)
+    x, y, width, height = screen.geometry(window)
+    folder = downloads(sandbox)
+    expected = {}
+    offers = {}
+    for path, (reply, name, _) in OFFERED.items():
+        click(env, x + width // 3, y + height // 3)
+        expected[name] = reply.body if isinstance(reply.body, bytes) else reply.body.encode()
+        wait_until(lambda: saved_bytes(folder) == expected, 20,
+                   what=f"{name} saved (now {list(saved_bytes(folder) or [])})")
+
+        def notice():
+            for texts, buttons in shown_rows(session_bus, app.pid):
+                if any(t.startswith(name + " ") for t in texts) and "Abrir pasta" in buttons:
+                    return buttons
+            return None
+        offers[name] = "Abrir" in wait_until(notice, 15, what=f"the notice of {name}")
+    assert offers == {name: opens for _, name, opens in OFFERED.values()}

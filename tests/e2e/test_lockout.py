@@ -100,3 +100,35 @@ def test_after_two_dialogs_the_third_offers_to_stop_them(launch, sandbox, screen
     xdotool(env, "key", "shift+Tab", "space", "Tab", "Return")
     wait_until(lambda: screen.name(window) == "avisos acabaram", 10,
                what="the page to go on without showing its other dialogs")
+
+
+# One dialog every 2.6 s, each after the last was answered: never two others within 5 s. The
+# title says which one comes (shortly before it shows), and when they are over.
+EVERY_FEW_SECONDS = """<title>aviso 0</title><script>
+let i = 0;
+const proximo = () => setTimeout(() => {
+  i++;
+  if (i > 8) { document.title = 'avisos acabaram'; return; }
+  document.title = 'aviso ' + i;
+  setTimeout(() => { alert('aviso ' + i); proximo(); }, 300);
+}, 2300);
+proximo();
+</script>"""
+
+
+def test_a_dialog_every_few_seconds_soon_offers_to_stop_them(launch, sandbox, screen, servers):
+    app, window, _ = open_server(launch, sandbox, screen, servers, EVERY_FEW_SECONDS,
+                                 "aviso 0")
+    env = env_of(screen)
+    for i in range(1, 6):
+        wait_until(lambda: screen.name(window) == f"aviso {i}", 15, what=f"dialog {i}")
+        time.sleep(1)
+        xdotool(env, "windowfocus", "--sync", str(window))
+        xdotool(env, "key", "Return")  # "OK"
+    # The sixth offers to stop them: tick it, and answer.
+    wait_until(lambda: screen.name(window) == "aviso 6", 15, what="dialog 6")
+    time.sleep(1)
+    xdotool(env, "windowfocus", "--sync", str(window))
+    xdotool(env, "key", "shift+Tab", "space", "Tab", "Return")
+    wait_until(lambda: screen.name(window) == "avisos acabaram", 15,
+               what="the page to go on without showing its other dialogs")

@@ -108,3 +108,21 @@ def test_a_reopened_popup_comes_back_where_it_was_left(launch, box, servers):
         popup = open_popup()
         settle(desk, popup, left)
         stop(desk, app)
+
+
+def test_the_place_file_keeps_a_bounded_number_of_labels(launch, box):
+    # What a page that opened windows of many labels would have left, after the main window's
+    # place: the least recently used labels go, the main window's place stays.
+    places = box.data_home / "com.orvanto.gc" / "windows"
+    places.parent.mkdir(parents=True)
+    places.write_text("principal 1200 760 300 150 -\n"
+                      + "".join(f"jpagina{i} 640 480 - - -\n" for i in range(200)))
+    with desktop("1920x1200") as desk:
+        app = run(launch, box, desk)
+        wid = desk.window(LOCAL_TITLE)
+        settle(desk, wid, (300, 150, 1200, 760))
+        stop(desk, app)
+    lines = places.read_text().splitlines()
+    assert len(lines) <= 64
+    assert lines[-1].startswith("principal ") and "jpagina199 640 480 - - -" in lines
+    assert "jpagina0 640 480 - - -" not in lines

@@ -2,6 +2,9 @@
 // them out, with databases of the engine's own schema.
 #include "shell/gtk/engine/chooser_storage.hpp"
 
+#include "shell/gtk/engine/saved_list.hpp"
+#include "shell/gtk/engine/storage_salt.hpp"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -14,16 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kOrigin = "zev://localhost";
-// The engine's own records of an origin as top and frame origin (zev://localhost as the
-// engine wrote it).
-constexpr char kOriginBytes[] =
-    "\3\0\0\0\1zev\x09\0\0\0\1localhost\0\3\0\0\0\1zev\x09\0\0\0\1localhost\0";
-constexpr char kOtherOriginBytes[] =
-    "\4\0\0\0\1http\x09\0\0\0\1"
-    "127.0.0.1\0\4\0\0\0\1http\x09\0\0\0\1"
-    "127.0.0.1\0";
-const std::string kOriginFile(kOriginBytes, sizeof kOriginBytes - 1);
-const std::string kOtherOriginFile(kOtherOriginBytes, sizeof kOtherOriginBytes - 1);
+const std::string kSalt("\x99\x81\xe5\xe6\x03\x1c\x17\xdb", 8);
 
 // UTF-16LE, as the engine stores values.
 std::string utf16(const std::string& ascii) {
@@ -68,17 +62,13 @@ class ChooserStorage : public ::testing::Test {
                    ("zev-storage-" + std::to_string(getpid()) + "-" +
                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(profile_);
-        origin_folder("h1/h2", kOriginFile);
-        origin_folder("h3/h4", kOtherOriginFile);
+        ASSERT_TRUE(write_salt(profile_, kSalt));
     }
     void TearDown() override { fs::remove_all(profile_); }
 
-    void origin_folder(const std::string& folder, const std::string& record) {
-        fs::create_directories(profile_ / "storage" / folder);
-        std::ofstream(profile_ / "storage" / folder / "origin", std::ios::binary) << record;
-    }
-    fs::path database(const std::string& folder = "h1/h2") const {
-        return profile_ / "storage" / folder / "LocalStorage/localstorage.sqlite3";
+    // The database of an origin where the engine reads it under the salt.
+    fs::path database(const std::string& origin = kOrigin, const std::string& salt = kSalt) const {
+        return profile_ / storage_folder(origin, salt) / "LocalStorage/localstorage.sqlite3";
     }
     fs::path copy() const { return profile_ / kStorageCopyName; }
     StorageStep keep() const { return keep_local_storage(profile_, kOrigin); }
@@ -86,11 +76,18 @@ class ChooserStorage : public ::testing::Test {
     fs::path profile_;
     const StoredItems saved_{{"zev-servidores", utf16(R"([{"base":"http://a:8080"}])")},
                              {"zev-ultimo", utf16("http://a:8080")}};
+    // Items as read back, with the lineage mark that the copy gave the database.
+    StoredItems kept(const fs::path& db) const {
+        StoredItems items = read_stored(db).items;
+        items.erase(kLineageKey);
+        return items;
+    }
 };
 
 TEST(StorageStep, CopiesWhatHoldsItemsAndRestoresWhatLostThem) {
-    const Stored kept{StoredState::Kept, {{"zev-ultimo", "a"}}};
-    const Stored other{StoredState::Kept, {{"zev-ultimo", "b"}}};
+    const Stored kept{StoredState::Kept, {{"zev-ultimo", "a"}, {kLineageKey, "1"}}};
+    const Stored other{StoredState::Kept, {{"zev-ultimo", "b"}, {kLineageKey, "1"}}};
+    const Stored unmarked{StoredState::Kept, {{"zev-ultimo", "a"}}};
     const Stored missing{StoredState::Missing, {}};
     const Stored empty{StoredState::Empty, {}};
     const Stored unreadable{StoredState::Unreadable, {}};
@@ -98,11 +95,17 @@ TEST(StorageStep, CopiesWhatHoldsItemsAndRestoresWhatLostThem) {
         Stored database, copy;
         StorageStep step;
     } cases[] = {
-        {kept, missing, StorageStep::TakeCopy}, {kept, unreadable, StorageStep::TakeCopy},
-        {kept, empty, StorageStep::TakeCopy},   {kept, other, StorageStep::TakeCopy},
-        {kept, kept, StorageStep::None},        {missing, kept, StorageStep::Restore},
-        {empty, kept, StorageStep::Restore},    {unreadable, kept, StorageStep::Restore},
-        {missing, missing, StorageStep::None},  {empty, unreadable, StorageStep::None},
+        {kept, missing, StorageStep::TakeCopy},
+        {kept, unreadable, StorageStep::TakeCopy},
+        {kept, empty, StorageStep::TakeCopy},
+        {kept, other, StorageStep::TakeCopy},
+        {kept, kept, StorageStep::None},
+        {missing, kept, StorageStep::Restore},
+        {unmarked, unmarked, StorageStep::TakeCopy},
+        {empty, kept, StorageStep::Restore},
+        {unreadable, kept, StorageStep::Restore},
+        {missing, missing, StorageStep::None},
+        {empty, unreadable, StorageStep::None},
         {unreadable, empty, StorageStep::None},
     };
     for (const auto& c : cases)
@@ -112,9 +115,9 @@ TEST(StorageStep, CopiesWhatHoldsItemsAndRestoresWhatLostThem) {
 
 TEST_F(ChooserStorage, AStorageWithItemsIsCopiedOnceAndTheOtherOriginsAreLeftAlone) {
     write_database(database(), saved_);
-    write_database(database("h3/h4"), {{"outra", utf16("x")}});
+    write_database(database("http://127.0.0.1"), {{"outra", utf16("x")}});
     EXPECT_EQ(keep(), StorageStep::TakeCopy);
-    EXPECT_EQ(read_stored(copy()).items, saved_);
+    EXPECT_EQ(kept(copy()), saved_);
     EXPECT_FALSE(fs::exists(fs::path(copy()) += ".new"));
 
     const auto copied = fs::last_write_time(copy());
@@ -124,7 +127,7 @@ TEST_F(ChooserStorage, AStorageWithItemsIsCopiedOnceAndTheOtherOriginsAreLeftAlo
     execute(database(), "UPDATE ItemTable SET value = x'6100' WHERE key = 'zev-ultimo'");
     EXPECT_EQ(keep(), StorageStep::TakeCopy);
     EXPECT_EQ(read_stored(copy()).items.at("zev-ultimo"), utf16("a"));
-    EXPECT_EQ(read_stored(database("h3/h4")).items.size(), 1u);
+    EXPECT_EQ(read_stored(database("http://127.0.0.1")).items.size(), 1u);
 }
 
 TEST_F(ChooserStorage, AStorageTheEngineLostIsRestoredFromTheCopy) {
@@ -148,7 +151,7 @@ TEST_F(ChooserStorage, AStorageTheEngineLostIsRestoredFromTheCopy) {
         std::ofstream(fs::path(database()) += "-wal") << "stale";
         EXPECT_EQ(keep(), StorageStep::Restore) << c.how;
         EXPECT_EQ(read_stored(database()).state, StoredState::Kept) << c.how;
-        EXPECT_EQ(read_stored(database()).items, saved_) << c.how;
+        EXPECT_EQ(kept(database()), saved_) << c.how;
         EXPECT_FALSE(fs::exists(fs::path(database()) += "-wal")) << c.how;
         EXPECT_EQ(keep(), StorageStep::None) << c.how;  // the copy and the database agree
     }
@@ -172,12 +175,100 @@ TEST_F(ChooserStorage, TheRestoredDatabaseHasTheEnginesSchemaAlone) {
     sqlite3_close(db);
 }
 
-TEST_F(ChooserStorage, AnOriginFolderThatHasGoneIsMadeAgainWhereTheCopyCameFrom) {
+TEST_F(ChooserStorage, AnOriginFolderThatHasGoneIsMadeAgainWhereTheEngineReads) {
     write_database(database(), saved_);
     keep();
-    fs::remove_all(profile_ / "storage/h1");
+    fs::remove_all(database().parent_path().parent_path().parent_path());
     EXPECT_EQ(keep(), StorageStep::Restore);
-    EXPECT_EQ(read_stored(database()).items, saved_);
+    EXPECT_EQ(kept(database()), saved_);
+}
+
+TEST(StorageFolder, IsNamedAsTheEngineNamesIt) {
+    // Seen in a profile of the engine's: the salt file and the folder it made for the origin.
+    EXPECT_EQ(storage_folder(kOrigin, kSalt),
+              fs::path("storage/pFhH86pqZ4acQxqvBKySEPv0ZDANeQ78IwzZVIVFEHU/"
+                       "pFhH86pqZ4acQxqvBKySEPv0ZDANeQ78IwzZVIVFEHU"));
+}
+
+TEST_F(ChooserStorage, ALostSaltIsWrittenBackSoThatTheEngineReadsTheSameFolder) {
+    const struct {
+        const char* how;
+        std::string salt_file;
+        bool folder_kept;
+    } cases[] = {
+        {"emptied", "", true},
+        {"cut short", "abc", true},
+        {"emptied, folder gone", "", false},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(profile_);
+        ASSERT_TRUE(write_salt(profile_, kSalt));
+        write_database(database(), saved_);
+        ASSERT_EQ(keep(), StorageStep::TakeCopy) << c.how;
+        std::ofstream(profile_ / "storage/salt", std::ios::binary) << c.salt_file;
+        if (!c.folder_kept) fs::remove_all(database().parent_path());
+        EXPECT_EQ(keep(), c.folder_kept ? StorageStep::None : StorageStep::Restore) << c.how;
+        EXPECT_EQ(read_salt(profile_), kSalt) << c.how;
+        EXPECT_EQ(kept(database()), saved_) << c.how;
+    }
+}
+
+TEST_F(ChooserStorage, ServersLostWithoutTheOperatorComeBackAndARemovalSticks) {
+    const std::string a = R"({"base":"http://a:8080","papel":"gc","apelido":"A"})";
+    const std::string b = R"({"base":"http://b:8080","papel":"gc","apelido":"B"})";
+    const std::string c = R"({"base":"http://c:8080","papel":"gc","apelido":"ç"})";
+    write_database(database(), {{kListKey, stored_from_utf8("[" + a + "," + b + "]")},
+                                {"zev-ultimo", utf16("http://b:8080")}});
+    ASSERT_EQ(keep(), StorageStep::TakeCopy);
+
+    // The engine started on a new, empty database and the page saved one server into it.
+    fs::remove_all(database().parent_path());
+    write_database(database(), {{kListKey, stored_from_utf8("[" + c + "]")},
+                                {"zev-ultimo", utf16("http://c:8080")}});
+    EXPECT_EQ(keep(), StorageStep::Recover);
+    const StoredItems recovered{{kListKey, stored_from_utf8("[" + a + "," + b + "," + c + "]")},
+                                {"zev-ultimo", utf16("http://c:8080")}};
+    EXPECT_EQ(kept(database()), recovered);
+    EXPECT_EQ(kept(copy()), recovered);
+    EXPECT_EQ(keep(), StorageStep::None);
+
+    // The operator removes A in the database that the copy was taken from: it stays removed.
+    execute(
+        database(), "UPDATE ItemTable SET value = x'" + [&] {
+            std::string hex;
+            for (unsigned char ch : stored_from_utf8("[" + b + "," + c + "]")) {
+                hex += "0123456789abcdef"[ch >> 4];
+                hex += "0123456789abcdef"[ch & 15];
+            }
+            return hex;
+        }() + "' WHERE key = 'zev-servidores'");
+    EXPECT_EQ(keep(), StorageStep::TakeCopy);
+    EXPECT_EQ(kept(copy()).at(kListKey), stored_from_utf8("[" + b + "," + c + "]"));
+    EXPECT_EQ(keep(), StorageStep::None);
+}
+
+TEST_F(ChooserStorage, OlderGenerationsOfTheCopyAreKeptAndUsedWhenTheNewestIsSpoilt) {
+    for (const char* last : {"http://1", "http://2", "http://3", "http://4"}) {
+        fs::remove_all(database().parent_path());
+        write_database(database(), {{"zev-ultimo", utf16(last)}});
+        ASSERT_EQ(keep(), StorageStep::TakeCopy) << last;
+    }
+    EXPECT_EQ(kept(copy()).at("zev-ultimo"), utf16("http://4"));
+    EXPECT_EQ(kept(fs::path(copy()) += ".1").at("zev-ultimo"), utf16("http://3"));
+    EXPECT_EQ(kept(fs::path(copy()) += ".2").at("zev-ultimo"), utf16("http://2"));
+    EXPECT_FALSE(fs::exists(fs::path(copy()) += ".3"));
+
+    std::ofstream(copy()) << "spoilt";
+    fs::remove(database());
+    EXPECT_EQ(keep(), StorageStep::Restore);
+    EXPECT_EQ(kept(database()).at("zev-ultimo"), utf16("http://3"));
+}
+
+TEST(SavedList, StoredTextRoundTripsThroughUtf8) {
+    const std::string text = "Estúdio 🎬 — ç";
+    EXPECT_EQ(utf8_from_stored(stored_from_utf8(text)), text);
+    EXPECT_EQ(stored_from_utf8("ab"), std::string("a\0b\0", 4));
+    EXPECT_EQ(utf8_from_stored(std::string("\x00\xd8x\0", 4)), "\uFFFDx");
 }
 
 TEST_F(ChooserStorage, WithoutACopyNothingIsMade) {
@@ -194,7 +285,7 @@ TEST_F(ChooserStorage, AnUnreadableCopyIsReplacedAndNeverRestored) {
     std::ofstream(copy()) << "not a database";
     write_database(database(), saved_);
     EXPECT_EQ(keep(), StorageStep::TakeCopy);
-    EXPECT_EQ(read_stored(copy()).items, saved_);
+    EXPECT_EQ(kept(copy()), saved_);
 
     std::ofstream(copy()) << "not a database";
     fs::remove(database());

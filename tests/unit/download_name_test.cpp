@@ -32,6 +32,25 @@ TEST(SafeDownloadName, KeepsTheFileNameAndDropsWhatCouldLeaveTheFolder) {
         EXPECT_EQ(safe_download_name(c.suggested), c.saved) << c.suggested;
 }
 
+TEST(SafeDownloadName, ShowsTheRealExtensionOfANameThatHidesIt) {
+    const NameCase cases[] = {
+        {"relatorio.pdf\u00a0", "relatorio.pdf"},              // no-break space at the end
+        {"relatorio.pdf\u2007\u200b", "relatorio.pdf"},        // figure space, zero width
+        {"relatorio.pdf\u3000.exe", "relatorio.pdf.exe"},      // ideographic space before it
+        {"relatorio.pdf          .exe", "relatorio.pdf.exe"},  // padding pushes it out of view
+        {"foto\u202egpj.exe", "fotogpj.exe"},                  // right-to-left override
+        {"foto\u2066gpj\u2069.exe", "fotogpj.exe"},            // isolates
+        {"\ufeffescala.csv\u00ad", "escala.csv"},              // byte order mark, soft hyphen
+        {"escala\u00a0de\u2003\u2003maio.csv", "escala de maio.csv"},
+        {"escala\u0085.csv", "escala.csv"},        // C1 control
+        {"escala\u200d\u200c.csv", "escala.csv"},  // joiners
+        {"\u00a0\u2028", "download"},
+        {"programa.sh\u00a0\u00a0", "programa.sh"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(safe_download_name(c.suggested), c.saved) << c.suggested;
+}
+
 TEST(SafeDownloadName, CutsALongNameWithoutSplittingACharacter) {
     std::string long_name;
     for (int i = 0; i < 150; ++i)

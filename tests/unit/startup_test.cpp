@@ -151,4 +151,10 @@ TEST(MainWindow, DocumentTitleReplacesTheWindowTitleExactly) {
     EXPECT_EQ(window.title, "");
 }
 
+TEST(MainWindow, DocumentTitleLosesControlCharacters) {
+    FakeWindow window(shell::WindowDescription{});
+    host::on_document_title(window, "Alerta\a\x1b[5m\nagora");
+    EXPECT_EQ(window.title, "Alerta[5m agora");
+}
+
 }  // namespace

@@ -88,3 +88,48 @@ TEST(PlaceOnMonitors, ShrinksTheSizeToTheLargestMonitorAndKeepsTheState) {
 
 }  // namespace
 }  // namespace zev
+
+namespace zev {
+namespace {
+
+std::string place_lines(int from, int to) {
+    std::string text;
+    for (int i = from; i < to; ++i)
+        text += "j" + std::to_string(i) + " 800 600 - - -\n";
+    return text;
+}
+
+TEST(PlaceMemory, KeepsABoundedNumberOfLabelsDroppingTheLeastRecentlyUsed) {
+    const int max = static_cast<int>(kMaxWindowPlaces);
+    PlaceMemory memory("principal 1400 900 10 20 m\n" + place_lines(0, max));
+    EXPECT_EQ(memory.place("principal"), (WindowPlace{1400, 900, PlacePoint{10, 20}, true, false}));
+    EXPECT_FALSE(memory.place("j0"));  // one too many in the file: the first line went
+    EXPECT_TRUE(memory.place("j1"));
+
+    // The operator's window is used again, then a page opens windows of many new labels.
+    EXPECT_TRUE(memory.remember("j1", {900, 700, std::nullopt, false, false}));
+    for (int i = 0; i < max - 3; ++i)
+        memory.remember("jflood" + std::to_string(i), {640, 480, std::nullopt, false, false});
+    EXPECT_EQ(memory.place("j1"), (WindowPlace{900, 700, std::nullopt, false, false}));
+    EXPECT_FALSE(memory.place("j2"));
+    EXPECT_TRUE(memory.place(kKeptPlaceLabel));  // never dropped
+
+    // More than the bound: the main window stays, and the text reads back the same.
+    for (int i = 0; i < 3 * max; ++i)
+        memory.remember("jmore" + std::to_string(i), {640, 480, std::nullopt, false, false});
+    EXPECT_TRUE(memory.place(kKeptPlaceLabel));
+    const PlaceMemory again(memory.text());
+    EXPECT_EQ(again.text(), memory.text());
+    EXPECT_EQ(parse_window_places(memory.text()).size(), kMaxWindowPlaces);
+}
+
+TEST(PlaceMemory, RememberingTheSamePlaceAgainChangesNothing) {
+    PlaceMemory memory("jx 800 600 - - -\n");
+    EXPECT_FALSE(memory.remember("jx", {800, 600, std::nullopt, false, false}));
+    EXPECT_TRUE(memory.remember("jy", {800, 600, std::nullopt, false, false}));
+    EXPECT_TRUE(memory.remember("jx", {800, 600, std::nullopt, false, false}));  // used again
+    EXPECT_EQ(memory.text(), "jy 800 600 - - -\njx 800 600 - - -\n");
+}
+
+}  // namespace
+}  // namespace zev

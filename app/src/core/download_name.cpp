@@ -1,5 +1,7 @@
 #include "core/download_name.hpp"
 
+#include "core/utf8.hpp"
+
 namespace zev {
 
 namespace {
@@ -13,6 +15,43 @@ bool is_control(unsigned char c) {
 
 bool is_ascii_alnum(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Characters that draw nothing: format and bidirectional controls, joiners, variation
+// selectors, the byte order mark, tags, and C1 controls. "foto\u202Egpj.exe" would show as
+// "fotoexe.jpg".
+bool is_invisible(char32_t c) {
+    return (c >= 0x80 && c <= 0x9f) || c == 0xad || c == 0x34f || c == 0x61c || c == 0x115f ||
+           c == 0x1160 || c == 0x17b4 || c == 0x17b5 || (c >= 0x180b && c <= 0x180f) ||
+           (c >= 0x200b && c <= 0x200f) || (c >= 0x202a && c <= 0x202e) ||
+           (c >= 0x2060 && c <= 0x206f) || c == 0x3164 || (c >= 0xfe00 && c <= 0xfe0f) ||
+           c == 0xfeff || c == 0xffa0 || (c >= 0xfff9 && c <= 0xfffb) ||
+           (c >= 0xe0000 && c <= 0xe0fff);
+}
+
+// Spaces other than the plain one: no-break, typographic, ideographic, line and paragraph
+// separators, the blank braille pattern.
+bool is_space_like(char32_t c) {
+    return c == 0xa0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 ||
+           c == 0x202f || c == 0x205f || c == 0x3000 || c == 0x2800;
+}
+
+// Without control bytes and invisible characters, with one plain space for every run of
+// spaces of any kind. Bytes that are not UTF-8 are kept as they are.
+std::string visible(std::string_view name) {
+    std::string kept;
+    for (std::size_t at = 0; at < name.size();) {
+        const std::size_t length = utf8::sequence_length(name, at);
+        const std::size_t step = length ? length : 1;
+        const char32_t c = length ? utf8::decode(name, at, length) : 0xfffd;
+        const bool space = c == ' ' || is_space_like(c);
+        if (space && (kept.empty() || kept.back() != ' '))
+            kept += ' ';
+        else if (!space && !is_invisible(c) && !is_control(static_cast<unsigned char>(name[at])))
+            kept.append(name.substr(at, step));
+        at += step;
+    }
+    return kept;
 }
 
 std::string_view last_component(std::string_view name) {
@@ -49,6 +88,16 @@ std::string_view extension(std::string_view name) {
     return name.substr(dot);
 }
 
+// "relatorio.pdf .exe" shows its real extension: no space right before it.
+std::string without_space_before_extension(std::string name) {
+    const std::size_t dot = name.size() - extension(name).size();
+    if (dot == name.size()) return name;
+    std::size_t stem = dot;
+    while (stem > 0 && name[stem - 1] == ' ')
+        --stem;
+    return stem == 0 ? name : name.erase(stem, dot - stem);
+}
+
 // At most max bytes; a name that is too long loses the end of its stem, not its extension.
 std::string shortened(std::string name, std::size_t max) {
     if (name.size() <= max) return name;
@@ -61,10 +110,8 @@ std::string shortened(std::string name, std::size_t max) {
 }  // namespace
 
 std::string safe_download_name(std::string_view suggested) {
-    std::string name;
-    for (char c : last_component(suggested))
-        if (!is_control(static_cast<unsigned char>(c))) name += c;
-    name = trimmed(shortened(trimmed(std::move(name)), kMaxNameBytes));
+    std::string name = without_space_before_extension(trimmed(visible(last_component(suggested))));
+    name = trimmed(shortened(std::move(name), kMaxNameBytes));
     return name.empty() ? "download" : name;
 }
 

@@ -8,7 +8,9 @@
 namespace zev {
 
 // A plain file name from a server's suggestion: the last path component only, without control
-// characters, leading dots or trailing spaces and dots; "download" when nothing is left. Never
+// characters, invisible characters (bidirectional controls, zero-width characters), leading
+// dots or trailing spaces and dots, with one plain space for every run of spaces of any kind
+// and none right before the extension; "download" when nothing is left. Never
 // "." or "..", never a path, at most 200 bytes, and valid UTF-8 stays valid UTF-8. A longer name
 // is cut at the end of its stem and keeps its extension.
 std::string safe_download_name(std::string_view suggested);

@@ -64,35 +64,76 @@ int overlap(int start, int length, int other_start, int other_length) {
     return std::min(start + length, other_start + other_length) - std::max(start, other_start);
 }
 
-}  // namespace
-
-WindowPlaces parse_window_places(std::string_view text) {
-    WindowPlaces places;
+// Calls found(label, place) for each line that reads as a place, in the file's order.
+template <class Found>
+void each_place(std::string_view text, Found found) {
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         const auto parts = words(line);
         if (parts.size() != 6 || !is_label(parts[0])) continue;
-        if (auto place = parse_place(parts)) places[std::string(parts[0])] = *place;
+        if (auto place = parse_place(parts)) found(std::string(parts[0]), *place);
     }
+}
+
+std::string place_line(const std::string& label, const WindowPlace& place) {
+    std::string text;
+    if (!is_label(label) || place.width <= 0 || place.height <= 0) return text;
+    text += label;
+    text += ' ' + std::to_string(place.width) + ' ' + std::to_string(place.height);
+    if (place.position)
+        text += ' ' + std::to_string(place.position->x) + ' ' + std::to_string(place.position->y);
+    else
+        text += " - -";
+    std::string state = std::string(place.maximized ? "m" : "") + (place.fullscreen ? "f" : "");
+    text += ' ' + (state.empty() ? std::string("-") : state) + '\n';
+    return text;
+}
+
+}  // namespace
+
+WindowPlaces parse_window_places(std::string_view text) {
+    WindowPlaces places;
+    each_place(text, [&](std::string label, const WindowPlace& place) { places[label] = place; });
     return places;
 }
 
 std::string format_window_places(const WindowPlaces& places) {
     std::string text;
-    for (const auto& [label, place] : places) {
-        if (!is_label(label) || place.width <= 0 || place.height <= 0) continue;
-        text += label;
-        text += ' ' + std::to_string(place.width) + ' ' + std::to_string(place.height);
-        if (place.position)
-            text +=
-                ' ' + std::to_string(place.position->x) + ' ' + std::to_string(place.position->y);
-        else
-            text += " - -";
-        std::string state = std::string(place.maximized ? "m" : "") + (place.fullscreen ? "f" : "");
-        text += ' ' + (state.empty() ? std::string("-") : state) + '\n';
+    for (const auto& [label, place] : places)
+        text += place_line(label, place);
+    return text;
+}
+
+PlaceMemory::PlaceMemory(std::string_view text) {
+    each_place(text, [&](std::string label, const WindowPlace& place) { remember(label, place); });
+}
+
+std::optional<WindowPlace> PlaceMemory::place(std::string_view label) const {
+    for (const auto& [known, place] : places_)
+        if (known == label) return place;
+    return std::nullopt;
+}
+
+bool PlaceMemory::remember(const std::string& label, const WindowPlace& place) {
+    if (!places_.empty() && places_.back().first == label && places_.back().second == place)
+        return false;
+    std::erase_if(places_, [&](const auto& entry) { return entry.first == label; });
+    places_.emplace_back(label, place);
+    while (places_.size() > kMaxWindowPlaces) {
+        const auto oldest = std::find_if(places_.begin(), places_.end(), [](const auto& entry) {
+            return entry.first != kKeptPlaceLabel;
+        });
+        places_.erase(oldest);
     }
+    return true;
+}
+
+std::string PlaceMemory::text() const {
+    std::string text;
+    for (const auto& [label, place] : places_)
+        text += place_line(label, place);
     return text;
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zev {
@@ -33,6 +34,25 @@ using WindowPlaces = std::map<std::string, WindowPlace>;
 // Lines that do not read as a place are left out.
 WindowPlaces parse_window_places(std::string_view text);
 std::string format_window_places(const WindowPlaces& places);
+
+// The places of the place file: in the order of their last use, least recent first, as the
+// file keeps them, and at most kMaxWindowPlaces of them, so that a page that opens windows
+// of many labels cannot grow the file without end. The main window's place is never dropped.
+inline constexpr std::size_t kMaxWindowPlaces = 64;
+inline constexpr std::string_view kKeptPlaceLabel = "principal";
+
+class PlaceMemory {
+  public:
+    explicit PlaceMemory(std::string_view text);
+    std::optional<WindowPlace> place(std::string_view label) const;
+    // The label's place, now the most recently used; the least recently used others go beyond
+    // the bound. False when nothing changed.
+    bool remember(const std::string& label, const WindowPlace& place);
+    std::string text() const;
+
+  private:
+    std::vector<std::pair<std::string, WindowPlace>> places_;
+};
 
 // A monitor's area, in logical pixels.
 struct MonitorArea {

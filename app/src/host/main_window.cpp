@@ -2,12 +2,14 @@
 
 #include "core/identity.hpp"
 #include "core/init_script.hpp"
+#include "core/plain_text.hpp"
 #include "host/popups.hpp"
 
 namespace zev::host {
 
 void on_document_title(shell::Window& window, std::string_view title) {
-    window.set_title(title);  // a window that is already gone keeps nothing to update
+    // A window that is already gone keeps nothing to update.
+    window.set_title(window_title_text(title));
 }
 
 shell::WindowDescription shared_description(shell::App& app, std::string label, std::string url) {

@@ -4,8 +4,10 @@ Run as a script (by the tests' own python3, which has python3-gi) with DBUS_SESS
 set, it owns org.freedesktop.Notifications, the name through which the engine shows a page's
 notifications outside a sandbox, and writes one JSON line to its standard output for each
 Notify call, with the id it answered. Its first line, {"ready": true}, comes once it owns the
-name. A line "click <id>" on its standard input clicks that notification. The
-NotificationService class starts it, reads its lines and clicks.
+name. A line "click <id>" on its standard input clicks that notification. Its arguments are
+the capabilities it reports (by default "body" and "actions"; "body-markup" makes it a service
+that renders markup, as most desktops' do). The NotificationService class starts it, reads its
+lines and clicks.
 """
 
 import json
@@ -40,7 +42,7 @@ INTERFACE = """
 """
 
 
-def _serve():
+def _serve(capabilities):
     from gi.repository import Gio, GLib
 
     interface = Gio.DBusNodeInfo.new_for_xml(INTERFACE).interfaces[0]
@@ -51,7 +53,7 @@ def _serve():
 
     def on_call(connection, sender, path, name, method, params, invocation):
         if method == "GetCapabilities":
-            invocation.return_value(GLib.Variant("(as)", (["body", "actions"],)))
+            invocation.return_value(GLib.Variant("(as)", (capabilities,)))
         elif method == "Notify":
             app_name, _, _, summary, body, actions, hints, _ = params.unpack()
             shown[0] += 1
@@ -92,15 +94,15 @@ def _serve():
 class NotificationService:
     """The service above as a child process on the bus at address."""
 
-    def __init__(self, address, logdir):
+    def __init__(self, address, logdir, capabilities=("body", "actions")):
         from .xserver import die_with_parent, wait_until
 
         self._out = Path(logdir) / "notifications.jsonl"
         errors = Path(logdir) / "notifications.err"
         env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address)
         with open(self._out, "wb") as out, open(errors, "wb") as err:
-            self._proc = subprocess.Popen([sys.executable, __file__], env=env, stdout=out,
-                                          stderr=err, stdin=subprocess.PIPE,
+            self._proc = subprocess.Popen([sys.executable, __file__, *capabilities], env=env,
+                                          stdout=out, stderr=err, stdin=subprocess.PIPE,
                                           preexec_fn=die_with_parent)
         wait_until(lambda: self._lines() or self._proc.poll() is not None, 10,
                    what="the notification service")
@@ -129,4 +131,4 @@ class NotificationService:
 
 
 if __name__ == "__main__":
-    _serve()
+    _serve(sys.argv[1:])

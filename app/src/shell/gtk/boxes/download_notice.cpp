@@ -101,14 +101,15 @@ void DownloadNotice::show_progress(const std::string& text, std::function<void()
     gtk_widget_set_visible(row_.get(), TRUE);
 }
 
-void DownloadNotice::show_done(const std::string& text, const std::optional<std::string>& file) {
+void DownloadNotice::show_done(const std::string& text, const std::optional<std::string>& file,
+                               bool may_open) {
     if (!row_) return;
     gtk_label_set_text(label_, text.c_str());
     g_object_set_data(G_OBJECT(cancel_), kCancelKey, nullptr);
     gtk_widget_set_visible(cancel_, FALSE);
     gtk_widget_set_visible(close_, TRUE);
     if (file) {
-        set_path(open_file_, *file);
+        if (may_open) set_path(open_file_, *file);
         g_autofree char* folder = g_path_get_dirname(file->c_str());
         set_path(open_folder_, folder);
     }

@@ -22,9 +22,11 @@ class DownloadNotice {
 
     // The text of a running download; "Cancelar" calls `on_cancel`.
     void show_progress(const std::string& text, std::function<void()> on_cancel);
-    // The outcome, with "Abrir" and "Abrir pasta" when a saved file is given; the notice stays
-    // until the operator closes it or a download of the same window starts.
-    void show_done(const std::string& text, const std::optional<std::string>& file);
+    // The outcome, with "Abrir pasta" when a saved file is given and "Abrir" too when it
+    // `may_open`; the notice stays until the operator closes it or a download of the same
+    // window starts.
+    void show_done(const std::string& text, const std::optional<std::string>& file,
+                   bool may_open = false);
 
   private:
     GObjectPtr<GtkWidget> row_;

@@ -8,7 +8,8 @@
 #include <memory>
 #include <optional>
 
-#include "core/small_file.hpp"
+#include "shell/gtk/engine/saved_list.hpp"
+#include "shell/gtk/engine/storage_salt.hpp"
 
 namespace zev::shell::gtk {
 
@@ -17,7 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kDatabaseName = "localstorage.sqlite3";
-constexpr std::size_t kMaxOriginFileBytes = 4096;
 
 struct CloseDatabase {
     void operator()(sqlite3* db) const { sqlite3_close(db); }
@@ -80,48 +80,33 @@ std::optional<StoredItems> items_of(sqlite3* db) {
     return items;
 }
 
-// How the engine writes an origin into the `origin` file of the origin's folder: the top
-// origin, then the frame's, each as scheme and host (a 32-bit little-endian length, a byte 1
-// for 8-bit characters, the characters) and a byte 0 for "no port".
-std::string origin_record(std::string_view origin) {
-    const std::size_t separator = origin.find("://");
-    if (separator == std::string_view::npos) return {};
-    std::string one;
-    for (std::string_view part : {origin.substr(0, separator), origin.substr(separator + 3)}) {
-        const auto length = static_cast<std::uint32_t>(part.size());
-        for (int shift = 0; shift < 32; shift += 8)
-            one += static_cast<char>((length >> shift) & 0xff);
-        one += '\1';
-        one += part;
-    }
-    one += '\0';
-    return one + one;
-}
-
-// The origin's folder, relative to the profile ("storage/<hash>/<hash>").
-std::optional<fs::path> origin_folder(const fs::path& profile, const std::string& record) {
-    std::error_code error;
-    for (const auto& top : fs::directory_iterator(profile / "storage", error)) {
-        if (!top.is_directory(error)) continue;
-        for (const auto& frame : fs::directory_iterator(top.path(), error)) {
-            if (read_small_file(frame.path() / "origin", kMaxOriginFileBytes) == record)
-                return fs::relative(frame.path(), profile, error);
-        }
-    }
-    return std::nullopt;
-}
-
-// The folder that the copy was taken from, for a profile whose origin folder has gone.
-std::optional<fs::path> copied_from(const fs::path& copy) {
+// The salt under which the copy was taken, so that a lost salt file can be written again and
+// the engine finds its folders where they were.
+std::optional<std::string> copied_salt(const fs::path& copy) {
     if (!fs::exists(copy)) return std::nullopt;
     Database db = open_existing(copy);
-    Statement select = db ? prepare(db.get(), "SELECT folder FROM copied_from") : nullptr;
+    Statement select = db ? prepare(db.get(), "SELECT salt FROM copied_from") : nullptr;
     if (!select || sqlite3_step(select.get()) != SQLITE_ROW) return std::nullopt;
-    const fs::path folder = column(select.get(), 0);
-    if (folder.empty() || folder.is_absolute()) return std::nullopt;
-    for (const auto& part : folder)
-        if (part == "..") return std::nullopt;
-    return folder;
+    std::string salt = column(select.get(), 0);
+    if (salt.size() != kSaltBytes) return std::nullopt;
+    return salt;
+}
+
+// Writes items into an existing database (the engine's table replaces a key's old value).
+bool write_items(const fs::path& database, const StoredItems& items) {
+    Database db = open_existing(database);
+    if (!db || !run(db.get(), "BEGIN")) return false;
+    for (const auto& [key, value] : items) {
+        Statement insert = prepare(db.get(), "INSERT INTO ItemTable VALUES (?1, ?2)");
+        if (!insert ||
+            sqlite3_bind_text(insert.get(), 1, key.c_str(), static_cast<int>(key.size()),
+                              SQLITE_TRANSIENT) != SQLITE_OK ||
+            sqlite3_bind_blob(insert.get(), 2, value.data(), static_cast<int>(value.size()),
+                              SQLITE_TRANSIENT) != SQLITE_OK ||
+            sqlite3_step(insert.get()) != SQLITE_DONE)
+            return false;  // closing without COMMIT rolls back
+    }
+    return run(db.get(), "COMMIT");
 }
 
 fs::path with_suffix(fs::path path, const char* suffix) {
@@ -171,13 +156,38 @@ bool replace(const fs::path& temporary, const fs::path& target) {
     return !error;
 }
 
-bool take_copy(const fs::path& database, const fs::path& folder, const fs::path& copy) {
+fs::path generation(const fs::path& copy, int n) {
+    return n == 0 ? copy : with_suffix(copy, ("." + std::to_string(n)).c_str());
+}
+
+// The newest copy that holds items, of the few generations kept.
+fs::path newest_kept(const fs::path& copy) {
+    for (int n = 0; n < kStorageCopyGenerations; ++n)
+        if (read_stored(generation(copy, n)).state == StoredState::Kept) return generation(copy, n);
+    return copy;
+}
+
+// The database gets a lineage mark of its own unless it has one; then it is copied, and the
+// older copies move down one generation.
+bool take_copy(const fs::path& database, const Stored& stored, std::string_view salt,
+               const fs::path& copy) {
+    if (!stored.items.count(kLineageKey) &&
+        !write_items(database, {{kLineageKey, new_lineage_mark()}}))
+        return false;
     const auto temporary = compacted_copy(database, copy, [&](sqlite3* db) {
-        const std::string name = folder.generic_string();
-        return run(db, "CREATE TABLE copied_from (folder TEXT NOT NULL)") &&
-               run(db, "INSERT INTO copied_from VALUES (?1)", &name);
+        if (!run(db, "CREATE TABLE copied_from (salt BLOB NOT NULL)")) return false;
+        Statement insert = prepare(db, "INSERT INTO copied_from VALUES (?1)");
+        return insert &&
+               sqlite3_bind_blob(insert.get(), 1, salt.data(), static_cast<int>(salt.size()),
+                                 SQLITE_TRANSIENT) == SQLITE_OK &&
+               sqlite3_step(insert.get()) == SQLITE_DONE;
     });
-    return temporary && replace(*temporary, copy);
+    if (!temporary) return false;
+    std::error_code error;
+    for (int n = kStorageCopyGenerations - 1; n > 0; --n)
+        if (fs::exists(generation(copy, n - 1), error))
+            fs::rename(generation(copy, n - 1), generation(copy, n), error);
+    return replace(*temporary, copy);
 }
 
 bool restore(const fs::path& copy, const fs::path& database) {
@@ -209,23 +219,43 @@ Stored read_stored(const fs::path& database) {
 
 StorageStep storage_step(const Stored& database, const Stored& copy) {
     const bool copy_kept = copy.state == StoredState::Kept;
-    if (database.state == StoredState::Kept)
-        return copy_kept && copy.items == database.items ? StorageStep::None
+    if (database.state == StoredState::Kept) {
+        if (copy_kept && recovered_items(database.items, copy.items)) return StorageStep::Recover;
+        // A copy without a lineage mark (from before marks) is taken again, with one.
+        const bool same = copy_kept && copy.items == database.items;
+        return same && database.items.count(kLineageKey) ? StorageStep::None
                                                          : StorageStep::TakeCopy;
+    }
     return copy_kept ? StorageStep::Restore : StorageStep::None;
 }
 
 StorageStep keep_local_storage(const fs::path& profile, std::string_view origin) {
-    const fs::path copy = profile / kStorageCopyName;
-    auto folder = origin_folder(profile, origin_record(origin));
-    if (!folder) folder = copied_from(copy);
-    if (!folder) return StorageStep::None;
-    const fs::path database = profile / *folder / "LocalStorage" / kDatabaseName;
-    switch (storage_step(read_stored(database), read_stored(copy))) {
+    const fs::path copy = newest_kept(profile / kStorageCopyName);
+    const Stored copied = read_stored(copy);
+    // Without a salt the engine would make a new one and read new, empty folders: the copy's
+    // salt goes back (a new one when it has none), so that the folder is known.
+    auto salt = read_salt(profile);
+    if (!salt && copied.state == StoredState::Kept) {
+        salt = copied_salt(copy).value_or(new_salt());
+        if (!write_salt(profile, *salt)) return StorageStep::None;
+    }
+    if (!salt) return StorageStep::None;
+    const fs::path database =
+        profile / storage_folder(origin, *salt) / "LocalStorage" / kDatabaseName;
+    const Stored stored = read_stored(database);
+    const fs::path newest = profile / kStorageCopyName;
+    switch (storage_step(stored, copied)) {
         case StorageStep::TakeCopy:
-            return take_copy(database, *folder, copy) ? StorageStep::TakeCopy : StorageStep::None;
+            return take_copy(database, stored, *salt, newest) ? StorageStep::TakeCopy
+                                                              : StorageStep::None;
         case StorageStep::Restore:
             return restore(copy, database) ? StorageStep::Restore : StorageStep::None;
+        case StorageStep::Recover: {
+            const StoredItems items = *recovered_items(stored.items, copied.items);
+            const bool done = write_items(database, items) &&
+                              take_copy(database, read_stored(database), *salt, newest);
+            return done ? StorageStep::Recover : StorageStep::None;
+        }
         case StorageStep::None:
             break;
     }

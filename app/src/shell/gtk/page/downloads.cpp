@@ -1,6 +1,7 @@
 #include "shell/gtk/page/downloads.hpp"
 
 #include <fcntl.h>
+#include <gio/gio.h>
 #include <glib/gstdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 
 #include "core/browser_texts.hpp"
 #include "core/download_name.hpp"
+#include "core/download_types.hpp"
 #include "shell/gtk/boxes/download_notice.hpp"
 #include "shell/gtk/engine/gobject_ptr.hpp"
 #include "shell/gtk/page/page_pace.hpp"
@@ -58,6 +60,29 @@ void release(const Reserved& reserved) {
     if (stat(reserved.path.c_str(), &status) == 0 && status.st_ino == reserved.inode &&
         status.st_size == 0)
         g_unlink(reserved.path.c_str());
+}
+
+constexpr std::size_t kSniffBytes = 4096;
+
+// Whether the saved file may be opened from the notice: what GIO makes of its name and, apart,
+// of its first bytes, and its executable bit.
+bool opens_as_document(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char data[kSniffBytes];
+    const ssize_t read_bytes = read(fd, data, sizeof data);
+    close(fd);
+    if (read_bytes < 0) return false;
+    g_autofree char* name = g_path_get_basename(path.c_str());
+    g_autofree char* by_name = g_content_type_guess(name, nullptr, 0, nullptr);
+    g_autofree char* by_data = g_content_type_guess(nullptr, reinterpret_cast<const guchar*>(data),
+                                                    static_cast<gsize>(read_bytes), nullptr);
+    g_autofree char* name_type = g_content_type_get_mime_type(by_name);
+    g_autofree char* data_type = g_content_type_get_mime_type(by_data);
+    return name_type && data_type &&
+           zev::opens_as_document(name_type, data_type, (status.st_mode & 0111) != 0);
 }
 
 constexpr const char* kStateKey = "zev-download";
@@ -149,7 +174,7 @@ void on_finished(WebKitDownload* download, gpointer data) {
     auto* state = static_cast<Download*>(data);
     if (!state->failed && state->reserved)
         state->notice.show_done(downloaded_text(state->name, state->folder_name),
-                                state->reserved->path);
+                                state->reserved->path, opens_as_document(state->reserved->path));
     g_signal_handlers_disconnect_by_data(download, state);
 }
 

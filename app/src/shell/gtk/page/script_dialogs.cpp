@@ -2,10 +2,10 @@
 
 #include <gtk/gtk.h>
 
-#include <deque>
 #include <string>
 
 #include "core/browser_texts.hpp"
+#include "core/dialog_pace.hpp"
 #include "shell/gtk/boxes/keyboard_focus.hpp"
 #include "shell/gtk/engine/gobject_ptr.hpp"
 #include "shell/gtk/page/leave_guard.hpp"
@@ -16,13 +16,11 @@ namespace zev::shell::gtk {
 
 namespace {
 
-// Two dialogs within this time make the third offer to stop them.
-constexpr gint64 kBurstMicroseconds = 5'000'000;
 constexpr const char* kStateKey = "zev-script-dialogs";
 constexpr const char* kShownKey = "zev-script-dialog";
 
 struct DialogState {
-    std::deque<gint64> recent;  // when the page's last dialogs appeared
+    DialogPace pace;  // when the page's last dialogs appeared
     bool suppressed = false;
     GtkWidget* layer = nullptr;  // the dialog shown, owned by the overlay
 };
@@ -274,11 +272,7 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
         page_is_asking(view);
         bring_forward(view);  // the operator's request may have come from another window
     }
-    const gint64 now = g_get_monotonic_time();
-    while (!state.recent.empty() && now - state.recent.front() > kBurstMicroseconds)
-        state.recent.pop_front();
-    const bool offer_suppress = state.recent.size() >= 2;
-    state.recent.push_back(now);
+    const bool offer_suppress = state.pace.offers_to_stop(PaceClock::now());
     show_dialog(GTK_OVERLAY(parent), view, dialog, offer_suppress);
     return TRUE;
 }
@@ -290,7 +284,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
     take_agreement_to_leave(view);
     DialogState& state = state_of(view);
     state.suppressed = false;
-    state.recent.clear();
+    state.pace.clear();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The page's own dialogs (alert, confirm, prompt and the question before leaving it), drawn
 // by the window over the page. The heading names the server. After a page has shown two
-// within a few seconds, the next one offers to stop it from showing more until it is left.
+// within a few seconds, or several within a few minutes, the next one offers to stop it from
+// showing more until it is left.
 // The question before leaving keeps the page when the operator just presses Enter.
 #pragma once
 

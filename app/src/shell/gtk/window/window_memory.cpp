@@ -21,23 +21,19 @@ namespace {
 class PlacesFile {
   public:
     explicit PlacesFile(const std::string& app_id)
-        : file_(app_id, "windows"), places_(parse_window_places(file_.read())) {}
+        : file_(app_id, "windows"), places_(file_.read()) {}
 
     std::optional<WindowPlace> place(const std::string& label) const {
-        const auto found = places_.find(label);
-        if (found == places_.end()) return std::nullopt;
-        return found->second;
+        return places_.place(label);
     }
 
     void remember(const std::string& label, const WindowPlace& place) {
-        if (places_[label] == place) return;
-        places_[label] = place;
-        file_.write(format_window_places(places_));
+        if (places_.remember(label, place)) file_.write(places_.text());
     }
 
   private:
     ProfileFile file_;
-    WindowPlaces places_;
+    PlaceMemory places_;
 };
 
 // One file per profile, shared by every window of the process.
