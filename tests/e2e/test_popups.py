@@ -83,7 +83,7 @@ def test_windows_by_label(page, sites, screen, sandbox):
     # (address, whether a window object comes back, windows besides the main one)
     steps = [(a.url("/"), True, 1), (a.base, False, 1), (b.url("/"), False, 1),
              (a.url("/Relatorio"), True, 2), (a.url("/relatorio"), True, 3),
-             ("about:blank", True, 4), ("about:blank", False, 4)]
+             ("about:blank", True, 4), ("about:blank", True, 5)]
     for url, opened, count in steps:
         # At the operator's click, as a page's button does: windows opened without one are
         # paced.
@@ -91,7 +91,7 @@ def test_windows_by_label(page, sites, screen, sandbox):
         assert len(page.wait_handles(1 + count)) == 1 + count, url
     locations = sorted(location_in(page, h) for h in page.others())
     assert locations == sorted([b.url("/"), a.url("/Relatorio"), a.url("/relatorio"),
-                                "about:blank"])
+                                "about:blank", "about:blank"])
 
 
 def test_requested_size_is_replaced_and_requested_position_kept(page, sites, screen):

@@ -11,9 +11,11 @@
 #include "shell/gtk/page/leave_guard.hpp"
 #include "shell/gtk/page/load_failure.hpp"
 #include "shell/gtk/page/load_progress.hpp"
+#include "shell/gtk/page/page_origin.hpp"
 #include "shell/gtk/page/page_pace.hpp"
 #include "shell/gtk/page/permissions.hpp"
 #include "shell/gtk/page/script_dialogs.hpp"
+#include "shell/gtk/window/blank_window.hpp"
 #include "shell/gtk/window/browser_keys.hpp"
 #include "shell/gtk/window/busy_keys.hpp"
 #include "shell/gtk/window/close_guard.hpp"
@@ -33,6 +35,17 @@ namespace {
 
 int logical(double pixels) {
     return static_cast<int>(pixels + 0.5);
+}
+
+void watch_blank(WebKitWebView* view, std::weak_ptr<GtkShellWindow> weak) {
+    watch_blank_window(
+        view,
+        [weak](std::string_view uri) {
+            if (auto window = weak.lock()) window->take_label_of(uri);
+        },
+        [weak] {
+            if (auto window = weak.lock()) window->close();
+        });
 }
 
 }  // namespace
@@ -102,6 +115,7 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     act_on_keys_of_busy_pages(window_, view_.get(), app_.shortcuts());
     present_window_on_notification_click(window_, view_.get());
     connect_signals();
+    if (description_.label_of_address) watch_blank(view_.get(), weak_from_this());
     watch_load_failures(view_.get(), &app_.configuration(), description_.label == kMainLabel);
     recover_from_crashes(view_.get(), &app_.configuration());
     ask_page_before_closing(window_, view_.get());
@@ -114,9 +128,7 @@ void GtkShellWindow::connect_signals() {
     g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_.get(), "close", G_CALLBACK(on_view_close), this);
     if (description_.opener) {
-        if (description_.requested_position)
-            g_signal_connect(webkit_web_view_get_window_properties(view_.get()), "notify::geometry",
-                             G_CALLBACK(on_requested_geometry), this);
+        if (description_.requested_position) take_requested_geometry();
         g_signal_connect(view_.get(), "ready-to-show", G_CALLBACK(on_ready_to_show), this);
         // A driven engine sizes a pop-up to the page's request whenever it gets to it.
         g_signal_connect(window_, "notify::default-width", G_CALLBACK(on_default_size), this);
@@ -134,6 +146,12 @@ void GtkShellWindow::disconnect_signals() {
                                              this);
     }
     if (window_) g_signal_handlers_disconnect_by_data(window_, this);
+}
+
+void GtkShellWindow::take_label_of(std::string_view uri) {
+    // Known by this address from now on, beside a window of the same label if there is one.
+    if (description_.label_of_address) description_.label = description_.label_of_address(uri);
+    description_.label_of_address = nullptr;
 }
 
 void GtkShellWindow::close() {
@@ -220,7 +238,9 @@ GtkWidget* GtkShellWindow::on_create(WebKitWebView* view, WebKitNavigationAction
     request.opener = std::make_shared<Opener>(Opener{GObjectPtr<WebKitWebView>::retain(view)});
     NewWindowAnswer answer = self->description_.on_new_window(request);
     auto* window = dynamic_cast<GtkShellWindow*>(answer.window.get());
-    return window && window->view_ ? GTK_WIDGET(window->view_.get()) : nullptr;
+    if (!window || !window->view_) return nullptr;
+    inherit_origin(window->view_.get(), view);
+    return GTK_WIDGET(window->view_.get());
 }
 
 gboolean GtkShellWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -255,12 +275,21 @@ void GtkShellWindow::on_view_close(WebKitWebView* view, gpointer data) {
     if (!finish_leaving(view)) static_cast<GtkShellWindow*>(data)->close();
 }
 
+void GtkShellWindow::take_requested_geometry() {
+    WebKitWindowProperties* properties = webkit_web_view_get_window_properties(view_.get());
+    // The engine reports the features of the page's request while the window is being made;
+    // a request without any reports nothing then. A later report is the engine's own (the
+    // window's size at 0, 0), not a place that the page asked for.
+    disconnect_when_idle(properties, g_signal_connect(properties, "notify::geometry",
+                                                      G_CALLBACK(on_requested_geometry), this));
+}
+
 void GtkShellWindow::on_requested_geometry(WebKitWindowProperties* properties, GParamSpec*,
                                            gpointer data) {
     auto* self = static_cast<GtkShellWindow*>(data);
     // The first report is the page's request. The engine reports again what it makes of it
-    // in a normal run (the request with the window's own size, pushed back onto the screen),
-    // which is not where the page asked to be.
+    // (the request with the window's own size, pushed back onto the screen), which is not
+    // where the page asked to be.
     g_signal_handlers_disconnect_by_func(properties,
                                          reinterpret_cast<gpointer>(on_requested_geometry), data);
     GdkRectangle geometry{};

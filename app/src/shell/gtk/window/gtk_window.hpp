@@ -50,12 +50,16 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
     GtkOverlay* overlay() const { return overlay_; }
     // Destroys the GTK window; the app forgets it.
     void close();
+    // An empty window that has shown its first web address takes the label of that address.
+    void take_label_of(std::string_view uri);
 
   private:
     GtkShellWindow(GtkShellApp& app, WindowDescription description);
     void attach(WebKitWebView* view);
     void connect_signals();
     void disconnect_signals();
+    // Takes the position of the page's request, when the request gives features.
+    void take_requested_geometry();
     // Gives the view its inner size again, after the engine resized the window.
     void restore_inner_size();
     bool may_navigate(WebKitNavigationAction* action, std::string_view uri) const;

@@ -93,6 +93,7 @@ std::optional<PlacePoint> frame_position(GtkWindow* window) {
 }  // namespace
 
 std::optional<WindowPlace> remembered_place(const std::string& app_id, const std::string& label) {
+    if (label.empty()) return std::nullopt;  // an empty page not yet filled in
     auto place = places_file(app_id).place(label);
     if (!place) return std::nullopt;
     return place_on_monitors(*place, monitor_areas());
@@ -110,7 +111,7 @@ void place_window(GtkWindow* window, const WindowPlace& place) {
 }
 
 void remember_place(const std::string& app_id, const std::string& label, GtkWindow* window) {
-    if (!gtk_widget_get_realized(GTK_WIDGET(window))) return;
+    if (label.empty() || !gtk_widget_get_realized(GTK_WIDGET(window))) return;
     PlacesFile& file = places_file(app_id);
     WindowPlace place;
     place.maximized = gtk_window_is_maximized(window);
