@@ -108,3 +108,24 @@ def test_a_reopened_popup_comes_back_where_it_was_left(launch, box, servers):
         popup = open_popup()
         settle(desk, popup, left)
         stop(desk, app)
+
+
+def test_a_popup_that_asks_for_no_position_is_placed_by_the_window_manager(launch, box, servers):
+    # The main window takes the top left corner; the window manager puts a pop-up elsewhere.
+    server = servers.zev(json_reply({"papel": "gc"}), {
+        "/": Reply(body=OPENS_POPUP), "/relatorio": Reply(body=f"<title>{POPUP_TITLE}</title>")})
+    with desktop("1920x1200") as desk:
+        app = run(launch, box, desk)
+        main = desk.window(LOCAL_TITLE)
+        desk.place(main, 0, 0, 1200, 760)
+        settle(desk, main, (0, 0, 1200, 760))
+        xdotool(desk.env, "windowfocus", "--sync", str(main))
+        xdotool(desk.env, "type", "--delay", "40", server.base)
+        xdotool(desk.env, "key", "Return")
+        wait_until(lambda: desk.name_of(main) == SERVER_TITLE, 20, what="the server's page")
+        xdotool(desk.env, "windowactivate", "--sync", str(main))
+        xdotool(desk.env, "key", "r")
+        popup = desk.window(POPUP_TITLE)
+        time.sleep(2)  # what the app would do to its place has been done
+        assert desk.frame(popup)[:2] != (0, 0), desk.frame(popup)
+        stop(desk, app)
