@@ -79,7 +79,7 @@ def test_download_as_saves_a_file_and_the_notebook_keeps_its_window(page, screen
     folder = sandbox.home / "Downloads"
     saved = wait_until(lambda: folder.is_dir() and [f for f in folder.iterdir()
                                                     if f.name == f"{name}.ipynb"], 20,
-                       what="the downloaded notebook")
+                       what=f"the downloaded {name}.ipynb")
     assert saved[0].stat().st_size > 0
     time.sleep(1)
     assert page.location().split("#")[0] == shown.split("#")[0]  # the menu's links are "#"
