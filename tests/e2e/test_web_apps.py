@@ -3,6 +3,7 @@ notebook in a window of its own that it fills in after an asynchronous call, dow
 such a window, and closes its own window with `window.open('', '_self'); window.close()`. Empty
 windows that a server's page opens belong to that server."""
 
+import json
 import time
 
 from harness.jupyter import jupyter  # noqa: F401  (the fixture)
@@ -77,10 +78,12 @@ def test_download_as_saves_a_file_and_the_notebook_keeps_its_window(page, screen
     window = x_window(screen, f"{name} - Jupyter Notebook")
     run_at_click(page, screen, sandbox.env(), window, CLICK, "#download_notebook a")
     folder = sandbox.home / "Downloads"
-    saved = wait_until(lambda: folder.is_dir() and [f for f in folder.iterdir()
-                                                    if f.name == f"{name}.ipynb"], 20,
-                       what=f"the downloaded {name}.ipynb")
-    assert saved[0].stat().st_size > 0
+    saved = folder / f"{name}.ipynb"
+    # The name is reserved by an empty file first; the notebook arrives whole.
+    wait_until(lambda: saved.is_file() and saved.stat().st_size > 0 and not [
+        f for f in folder.iterdir() if f.suffix == ".wkdownload"], 20,
+        what=f"the downloaded {saved.name}")
+    assert json.loads(saved.read_text())["nbformat"] == 4
     time.sleep(1)
     assert page.location().split("#")[0] == shown.split("#")[0]  # the menu's links are "#"
     assert page.script("return !!Jupyter.notebook._fully_loaded")
