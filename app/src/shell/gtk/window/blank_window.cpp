@@ -1,6 +1,9 @@
 #include "shell/gtk/window/blank_window.hpp"
 
-#include <memory>
+#include <functional>
+#include <string_view>
+
+#include "shell/gtk/window/gtk_window.hpp"
 
 namespace zev::shell::gtk {
 
@@ -57,8 +60,13 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 
 }  // namespace
 
-void watch_blank_window(WebKitWebView* view, std::function<void(std::string_view uri)> named,
-                        std::function<void()> close) {
+void watch_blank_window(WebKitWebView* view, std::weak_ptr<GtkShellWindow> window) {
+    auto named = [window](std::string_view uri) {
+        if (auto held = window.lock()) held->take_label_of(uri);
+    };
+    auto close = [window] {
+        if (auto held = window.lock()) held->close();
+    };
     g_object_set_data_full(G_OBJECT(view), kWatchKey,
                            new BlankWatch{std::move(named), std::move(close)},
                            [](gpointer watch) { delete static_cast<BlankWatch*>(watch); });

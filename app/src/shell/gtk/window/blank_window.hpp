@@ -6,14 +6,15 @@
 
 #include <webkit/webkit.h>
 
-#include <functional>
-#include <string_view>
+#include <memory>
 
 namespace zev::shell::gtk {
 
-// `named` runs once, with the first web address that the view shows; `close` runs (from the
-// main loop) once a download that the view started instead has ended. The view keeps both.
-void watch_blank_window(WebKitWebView* view, std::function<void(std::string_view uri)> named,
-                        std::function<void()> close);
+class GtkShellWindow;
+
+// Watches the view of an empty window: the window takes the label of the first web address the
+// view shows, or closes (from the main loop) once a download that the view started instead has
+// ended.
+void watch_blank_window(WebKitWebView* view, std::weak_ptr<GtkShellWindow> window);
 
 }  // namespace zev::shell::gtk

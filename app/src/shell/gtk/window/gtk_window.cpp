@@ -37,17 +37,6 @@ int logical(double pixels) {
     return static_cast<int>(pixels + 0.5);
 }
 
-void watch_blank(WebKitWebView* view, std::weak_ptr<GtkShellWindow> weak) {
-    watch_blank_window(
-        view,
-        [weak](std::string_view uri) {
-            if (auto window = weak.lock()) window->take_label_of(uri);
-        },
-        [weak] {
-            if (auto window = weak.lock()) window->close();
-        });
-}
-
 }  // namespace
 
 std::shared_ptr<GtkShellWindow> GtkShellWindow::create(GtkShellApp& app,
@@ -87,6 +76,10 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     // Where the operator left the last window of this label wins over the default size.
     place_ = remembered_place(app_.configuration().app_id, description_.label);
     if (place_) restore_size_and_state(window_, *place_);
+    touch_.watch(window_);
+    on_frame_changed(window_, [weak = weak_from_this()] {  // placed by the window manager now
+        if (auto window = weak.lock()) window->touch_.settle(window->window_);
+    });
     // The view sits in an overlay, where the window's notices and bars go over the page.
     overlay_ = GTK_OVERLAY(gtk_overlay_new());
     gtk_overlay_set_child(overlay_, GTK_WIDGET(view_.get()));
@@ -115,7 +108,7 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     act_on_keys_of_busy_pages(window_, view_.get(), app_.shortcuts());
     present_window_on_notification_click(window_, view_.get());
     connect_signals();
-    if (description_.label_of_address) watch_blank(view_.get(), weak_from_this());
+    if (description_.label_of_address) watch_blank_window(view_.get(), weak_from_this());
     watch_load_failures(view_.get(), &app_.configuration(), description_.label == kMainLabel);
     recover_from_crashes(view_.get(), &app_.configuration());
     ask_page_before_closing(window_, view_.get());
@@ -156,13 +149,18 @@ void GtkShellWindow::take_label_of(std::string_view uri) {
 
 void GtkShellWindow::close() {
     if (!window_) return;
-    remember_place(app_.configuration().app_id, description_.label, window_);
+    remember();
     gtk_window_destroy(window_);  // on_destroy does the rest
 }
 
-gboolean GtkShellWindow::on_close_request(GtkWindow* window, gpointer data) {
-    auto* self = static_cast<GtkShellWindow*>(data);
-    remember_place(self->app_.configuration().app_id, self->description_.label, window);
+void GtkShellWindow::remember() {
+    // Only a window that the operator touched, or one of a label he placed before, is kept.
+    if (place_ || touch_.touched(window_))
+        remember_place(app_.configuration().app_id, description_.label, window_);
+}
+
+gboolean GtkShellWindow::on_close_request(GtkWindow*, gpointer data) {
+    static_cast<GtkShellWindow*>(data)->remember();
     return FALSE;
 }
 
@@ -304,7 +302,10 @@ void GtkShellWindow::on_ready_to_show(WebKitWebView*, gpointer data) {
     if (self->place_) return;  // the operator's place wins over the page's request
     // A driven (automation) engine has resized the window to the page's requested size by now.
     self->restore_inner_size();
-    if (self->requested_position_) move_window(self->window_, *self->requested_position_);
+    self->touch_.settle(self->window_);
+    if (self->requested_position_ && move_window(self->window_, *self->requested_position_))
+        self->touch_.placed_at(
+            {logical(self->requested_position_->x), logical(self->requested_position_->y)});
 }
 
 void GtkShellWindow::on_default_size(GObject*, GParamSpec*, gpointer data) {
@@ -352,14 +353,15 @@ void GtkShellWindow::fit_into_frame() {
     const int view_height = laid_out ? gtk_widget_get_height(view) : fitting.height;
     resize_window(window_, {std::min(view_width, fitting.width) + bars.width,
                             std::min(view_height, fitting.height) + bars.height});
+    touch_.settle(window_);
 }
 
 void GtkShellWindow::on_map(GtkWidget*, gpointer data) {
     auto* self = static_cast<GtkShellWindow*>(data);
     if (self->place_ && self->place_->position)
         place_window(self->window_, *self->place_);
-    else if (self->description_.position)
-        move_window(self->window_, *self->description_.position);
+    else if (const auto& at = self->description_.position; at && move_window(self->window_, *at))
+        self->touch_.placed_at({logical(at->x), logical(at->y)});
     g_idle_add_full(
         G_PRIORITY_DEFAULT_IDLE,
         [](gpointer weak_data) -> gboolean {

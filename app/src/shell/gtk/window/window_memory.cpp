@@ -60,8 +60,8 @@ std::vector<MonitorArea> monitor_areas() {
     return areas;
 }
 
-// Where the window's frame (the window manager's decoration around it, if any) is, in logical
-// pixels: what moving the window to that point gives back.
+}  // namespace
+
 std::optional<PlacePoint> frame_position(GtkWindow* window) {
 #ifdef GDK_WINDOWING_X11
     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
@@ -89,8 +89,6 @@ std::optional<PlacePoint> frame_position(GtkWindow* window) {
     return std::nullopt;
 #endif
 }
-
-}  // namespace
 
 std::optional<WindowPlace> remembered_place(const std::string& app_id, const std::string& label) {
     if (label.empty()) return std::nullopt;  // an empty page not yet filled in
