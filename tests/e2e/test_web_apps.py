@@ -119,17 +119,37 @@ def test_close_and_halt_closes_the_notebook_window(page, screen, sandbox, jupyte
     assert not [s for s in sessions if s["path"] == "Escala.ipynb"], sessions
 
 
-# An empty window that the page fills in, and what the empty window's script does in turn.
+# An empty window that the page fills in, and what the empty window's script does in turn:
+# ten windows, or ten downloads one after another.
 OPENS_EMPTY = """const w = window.open();
 for (let i = 0; i < 10; i++) w.open('/janela' + i);
 return w !== null;"""
+DOWNLOADS_FROM_EMPTY = """const w = window.open();
+w.document.body.textContent = 'rundown';
+for (let i = 0; i < 10; i++) setTimeout(() => {
+  const a = w.document.createElement('a');
+  a.href = location.origin + '/f.csv?i=' + i; a.download = 'f' + i + '.csv';
+  w.document.body.append(a); a.click(); a.remove();
+}, 50 * i);
+return w !== null;"""
 
 
-def test_an_empty_window_opens_at_its_servers_pace(page, servers):
-    site = servers.http({"/": Reply(body="<title>pagina</title>"),
-                         **{f"/janela{i}": Reply(body="<title>janela</title>") for i in range(10)}})
+def test_an_empty_window_opens_and_downloads_at_its_servers_pace(page, servers, sandbox):
+    routes = {"/": Reply(body="<title>pagina</title>"),
+              "/f.csv": Reply(content_type="text/csv", body="hora;item\n"),
+              **{f"/janela{i}": Reply(body="<title>janela</title>") for i in range(10)}}
+    # Two servers, as each has a pace of its own.
+    site, other = servers.http(routes), servers.http(routes)
     page.go(site.url("/"))
     assert page.script(OPENS_EMPTY)
     time.sleep(1.5)
     # The empty window and two more, as three windows of the page itself would; then it asks.
     assert len(page.handles()) == 1 + 3
+
+    page.go(other.url("/"))
+    assert page.script(DOWNLOADS_FROM_EMPTY)
+    folder = sandbox.home / "Downloads"
+    wait_until(lambda: folder.is_dir() and list(folder.iterdir()), 10, what="the first file")
+    time.sleep(2)
+    # One at once, as from the page itself; the rest wait for the operator's answer.
+    assert sorted(f.name for f in folder.iterdir()) == ["f0.csv"]
