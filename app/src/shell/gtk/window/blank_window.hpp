@@ -13,8 +13,8 @@ namespace zev::shell::gtk {
 class GtkShellWindow;
 
 // Watches the view of an empty window: the window takes the label of the first web address the
-// view shows, or closes (from the main loop) once a download that the view started instead has
-// ended.
+// view shows, or closes (from the main loop) when its navigation turned into a download, once
+// that download has ended.
 void watch_blank_window(WebKitWebView* view, std::weak_ptr<GtkShellWindow> window);
 
 }  // namespace zev::shell::gtk
