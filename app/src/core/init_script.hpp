@@ -14,7 +14,7 @@ namespace zev {
 inline constexpr std::string_view kInitScript = R"js((function () {
   var abrir = window.open.bind(window);
   window.open = function (url, _nome, recursos) {
-    if (!url && _nome === "_self") return window;
+    if ((url === undefined || url === "") && _nome === "_self") return window;
     return abrir(url, "_blank", recursos);
   };
   document.addEventListener("click", function (e) {
