@@ -124,6 +124,24 @@ def test_a_closed_window_is_made_anew_and_a_window_may_navigate_itself(page, sit
     assert len(page.handles()) == 2
 
 
+def test_an_empty_window_takes_the_label_of_the_page_it_goes_to(page, sites, screen, sandbox):
+    a, _ = sites
+    page.go(a.url("/"))
+    main = x_window(screen, "/")
+    assert open_from(page, "/x?n=1")
+    (jx,) = page.wait_handles(2)[1:]
+    # Filled in by the page: another window for /x beside the first, then the only /y window.
+    page.script("const w = window.open(); w.location = '/x?n=2';"
+                "const v = window.open(); v.location = '/y?n=1';")
+    handles = page.wait_handles(4)
+    wait_location_in(page, jx, a.url("/x?n=1"))
+    (y,) = [h for h in handles if location_in(page, h) == a.url("/y?n=1")]
+    # At a click (a fourth window without one would be paced): the filled-in window is jy now.
+    assert not run_at_click(page, screen, sandbox.env(), main, OPEN, "/y?n=2")
+    wait_location_in(page, y, a.url("/y?n=2"))
+    assert len(page.handles()) == 4
+
+
 def test_popups_of_popups_and_a_scriptable_window_object(page, sites):
     a, _ = sites
     page.go(a.url("/"))

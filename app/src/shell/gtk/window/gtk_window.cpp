@@ -139,6 +139,7 @@ void GtkShellWindow::disconnect_signals() {
                                              this);
     }
     if (window_) g_signal_handlers_disconnect_by_data(window_, this);
+    if (window_) g_signal_handlers_disconnect_by_data(window_, &touch_);
 }
 
 void GtkShellWindow::take_label_of(std::string_view uri) {
