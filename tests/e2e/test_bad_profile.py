@@ -1,6 +1,7 @@
-"""Local inputs that the app cannot use. A profile or XDG folder that is a file, cannot be
-written or has no room ends the start with status 101 and a message on standard error, before
-any window (the engine used to end the app with SIGTRAP); a zoom file that is not a small
+"""Local inputs that the app cannot use. A profile or XDG folder that is a file or cannot be
+written, or a folder of saved servers without room, ends the start with status 101 and a
+message on standard error, before any window (the engine used to end the app with SIGTRAP); a
+cache on a small or full disk is used as far as it goes; a zoom file that is not a small
 regular file is ignored, and replaced on the next zoom change."""
 
 import os
@@ -32,8 +33,8 @@ def in_namespace(setup, folder):
 
 
 READ_ONLY = 'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1"'
-FULL = ('mount -t tmpfs -o size=12m zev-small "$1" || exit 1\n'
-        'dd if=/dev/zero of="$1/enchimento" bs=64k 2>/dev/null')
+SMALL = 'mount -t tmpfs -o size=4m zev-small "$1" || exit 1'
+FULL = SMALL.replace("4m", "12m") + '\ndd if=/dev/zero of="$1/enchimento" bs=64k 2>/dev/null'
 
 
 def data_home_is_a_file(box):
@@ -82,13 +83,6 @@ def data_disk_is_full(box):
             "são precisos 8 MiB)")
 
 
-def cache_disk_is_full(box):
-    box.cache_home.mkdir(parents=True)
-    return (in_namespace(FULL, box.cache_home),
-            f"não há espaço livre no disco da pasta {box.cache_home / APP_ID} (restam 0 KiB; "
-            "são precisos 8 MiB)")
-
-
 CASES = [
     data_home_is_a_file,
     cache_home_is_a_file,
@@ -98,8 +92,26 @@ CASES = [
     pytest.param(data_profile_is_read_only, marks=ROOT_ONLY),
     pytest.param(cache_home_is_read_only, marks=ROOT_ONLY),
     pytest.param(data_disk_is_full, marks=ROOT_ONLY),
-    pytest.param(cache_disk_is_full, marks=ROOT_ONLY),
 ]
+
+
+@ROOT_ONLY
+@pytest.mark.parametrize("disk", [SMALL, FULL], ids=["small", "full"])
+def test_a_small_or_full_cache_disk_does_not_stop_the_start(disk, sandbox, zev_gc, screen):
+    # Only the folder of the saved servers needs room; the cache takes what its disk has.
+    sandbox.cache_home.mkdir(parents=True)
+    prefix = [str(zev_gc) if part == "%APP%" else part
+              for part in in_namespace(disk, sandbox.cache_home)]
+    process = subprocess.Popen(prefix, env=sandbox.env(), stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    try:
+        wait_until(lambda: process.poll() is None and screen.windows_named(LOCAL_TITLE)
+                   or process.poll() is not None, 30, what="the chooser's window")
+        assert process.poll() is None, process.stderr.read()
+        assert screen.windows_named(LOCAL_TITLE)
+    finally:
+        process.terminate()
+        process.wait(15)
 
 
 @pytest.mark.parametrize("make", CASES)

@@ -99,6 +99,17 @@ def test_the_script_runs_again_after_a_reload_and_defines_no_names(page, site):
     assert page.location() == links
 
 
+def test_an_opening_of_nothing_in_self_gives_the_page_its_own_window(page, site):
+    open_links(page, site)
+    assert page.script("return [window.open('', '_self'), window.open(undefined, '_self')]"
+                       ".every((w) => w === window)")
+    time.sleep(1)
+    assert len(page.handles()) == 1
+    # Without "_self" the empty page is a new window, as before.
+    assert page.script("return window.open('', 'alvo') !== window")
+    page.wait_handles(2)
+
+
 def links_window(screen):
     # The title reaches X a moment after the page has loaded.
     return wait_until(lambda: screen.windows_named("Links"), 10, what="the links window")[0]

@@ -51,9 +51,9 @@ def test_window_open_without_an_address_opens_the_empty_page_never_the_chooser(p
     page.go(server.url("/"))
     assert open_from(page)
     (jblank,) = page.wait_handles(2)[1:]
-    assert not open_from(page, "")  # the same window, navigated to the empty page again
+    assert open_from(page, "")  # every empty page is a window of its own
     time.sleep(1.5)
-    assert len(page.handles()) == 2
+    assert len(page.handles()) == 3
     assert page.in_window(jblank, page.location) == "about:blank"
     assert title_in(page, jblank) == ""
     # The chooser's bridge is not there to call.

@@ -83,7 +83,7 @@ def test_windows_by_label(page, sites, screen, sandbox):
     # (address, whether a window object comes back, windows besides the main one)
     steps = [(a.url("/"), True, 1), (a.base, False, 1), (b.url("/"), False, 1),
              (a.url("/Relatorio"), True, 2), (a.url("/relatorio"), True, 3),
-             ("about:blank", True, 4), ("about:blank", False, 4)]
+             ("about:blank", True, 4), ("about:blank", True, 5)]
     for url, opened, count in steps:
         # At the operator's click, as a page's button does: windows opened without one are
         # paced.
@@ -91,7 +91,7 @@ def test_windows_by_label(page, sites, screen, sandbox):
         assert len(page.wait_handles(1 + count)) == 1 + count, url
     locations = sorted(location_in(page, h) for h in page.others())
     assert locations == sorted([b.url("/"), a.url("/Relatorio"), a.url("/relatorio"),
-                                "about:blank"])
+                                "about:blank", "about:blank"])
 
 
 def test_requested_size_is_replaced_and_requested_position_kept(page, sites, screen):
@@ -122,6 +122,24 @@ def test_a_closed_window_is_made_anew_and_a_window_may_navigate_itself(page, sit
     assert not page.in_window(second, lambda: open_from(page, "/x?n=3"))
     wait_location_in(page, second, a.url("/x?n=3"))
     assert len(page.handles()) == 2
+
+
+def test_an_empty_window_takes_the_label_of_the_page_it_goes_to(page, sites, screen, sandbox):
+    a, _ = sites
+    page.go(a.url("/"))
+    main = x_window(screen, "/")
+    assert open_from(page, "/x?n=1")
+    (jx,) = page.wait_handles(2)[1:]
+    # Filled in by the page: another window for /x beside the first, then the only /y window.
+    page.script("const w = window.open(); w.location = '/x?n=2';"
+                "const v = window.open(); v.location = '/y?n=1';")
+    handles = page.wait_handles(4)
+    wait_location_in(page, jx, a.url("/x?n=1"))
+    (y,) = [h for h in handles if location_in(page, h) == a.url("/y?n=1")]
+    # At a click (a fourth window without one would be paced): the filled-in window is jy now.
+    assert not run_at_click(page, screen, sandbox.env(), main, OPEN, "/y?n=2")
+    wait_location_in(page, y, a.url("/y?n=2"))
+    assert len(page.handles()) == 4
 
 
 def test_popups_of_popups_and_a_scriptable_window_object(page, sites):

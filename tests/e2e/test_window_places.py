@@ -126,3 +126,65 @@ def test_the_place_file_keeps_a_bounded_number_of_labels(launch, box):
     assert len(lines) <= 64
     assert lines[-1].startswith("principal ") and "jpagina199 640 480 - - -" in lines
     assert "jpagina0 640 480 - - -" not in lines
+
+
+def test_a_popup_that_asks_for_no_position_is_placed_by_the_window_manager(launch, box, servers):
+    # The main window takes the top left corner; the window manager puts a pop-up elsewhere.
+    server = servers.zev(json_reply({"papel": "gc"}), {
+        "/": Reply(body=OPENS_POPUP), "/relatorio": Reply(body=f"<title>{POPUP_TITLE}</title>")})
+    with desktop("1920x1200") as desk:
+        app = run(launch, box, desk)
+        main = desk.window(LOCAL_TITLE)
+        desk.place(main, 0, 0, 1200, 760)
+        settle(desk, main, (0, 0, 1200, 760))
+        xdotool(desk.env, "windowfocus", "--sync", str(main))
+        xdotool(desk.env, "type", "--delay", "40", server.base)
+        xdotool(desk.env, "key", "Return")
+        wait_until(lambda: desk.name_of(main) == SERVER_TITLE, 20, what="the server's page")
+        xdotool(desk.env, "windowactivate", "--sync", str(main))
+        xdotool(desk.env, "key", "r")
+        popup = desk.window(POPUP_TITLE)
+        time.sleep(2)  # what the app would do to its place has been done
+        assert desk.frame(popup)[:2] != (0, 0), desk.frame(popup)
+        stop(desk, app)
+
+
+OPENS_PLACED_POPUP = f"""<title>{SERVER_TITLE}</title>
+<script>let vez = 0;
+addEventListener('keydown', (e) => {{
+  if (e.key === 'r') open('/relatorio', 'r', vez++ ? 'left=500,top=400' : 'left=300,top=200');
+}});</script>"""
+
+
+def test_a_window_the_operator_never_touched_keeps_no_place(launch, box, servers):
+    server = servers.zev(json_reply({"papel": "gc"}), {
+        "/": Reply(body=OPENS_PLACED_POPUP),
+        "/relatorio": Reply(body=f"<title>{POPUP_TITLE}</title>")})
+    places = box.data_home / "com.orvanto.gc" / "windows"
+    with desktop("1920x1200") as desk:
+        app = run(launch, box, desk)
+        main = desk.window(LOCAL_TITLE)
+        xdotool(desk.env, "windowfocus", "--sync", str(main))
+        xdotool(desk.env, "type", "--delay", "40", server.base)
+        xdotool(desk.env, "key", "Return")
+        wait_until(lambda: desk.name_of(main) == SERVER_TITLE, 20, what="the server's page")
+        screen = XScreen(desk.name)
+        try:
+            for expected in [(300, 200), (500, 400)]:
+                xdotool(desk.env, "windowactivate", "--sync", str(main))
+                xdotool(desk.env, "key", "r")
+                popup = desk.window(POPUP_TITLE)
+                # Where this request asks, not where the untouched one before it was.
+                wait_until(lambda: desk.frame(popup)[:2] == expected, 10,
+                           what=f"the pop-up at {expected} (now {desk.frame(popup)})")
+                screen.delete(popup)
+                wait_until(lambda: not desk_has(desk, POPUP_TITLE), 10, what="the pop-up to close")
+        finally:
+            screen.close()
+        stop(desk, app)
+    assert not places.exists() or places.read_text() == "", places.read_text()
+
+
+def desk_has(desk, title):
+    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                          env=desk.env, capture_output=True).stdout

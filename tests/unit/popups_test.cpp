@@ -123,7 +123,7 @@ TEST(PopupRouting, LabelsDecideWhichWindowsExist) {
     std::vector<std::string> labels;
     for (const auto& w : app.windows)
         labels.push_back(w->label());
-    EXPECT_EQ(labels, (std::vector<std::string>{"j", "jRelatorio", "jrelatorio", "jx", "jblank"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"j", "jRelatorio", "jrelatorio", "jx", ""}));
 }
 
 TEST(PopupRouting, AClosedWindowsLabelIsFreeAgainAndTheMainWindowIsNeverReached) {
@@ -221,14 +221,23 @@ TEST(PopupRouting, AReusedWindowIsLeftAsItIsForAddressesThatMayNotGoThere) {
     EXPECT_TRUE(app.windows[0]->calls.empty());
 }
 
-TEST(PopupRouting, AnEmptyAddressIsTheEmptyPage) {
+TEST(PopupRouting, EveryRequestForTheEmptyPageGetsAWindowOfItsOwn) {
     FakeApp app;
-    EXPECT_TRUE(host::on_new_window(app, request("")).window);
-    ASSERT_EQ(app.windows.size(), 1u);
-    EXPECT_EQ(app.windows[0]->label(), "jblank");
-    EXPECT_FALSE(host::on_new_window(app, request("")).window);
-    EXPECT_EQ(app.windows[0]->calls,
-              (std::vector<std::string>{"navigate about:blank", "show", "focus"}));
+    for (const char* address : {"", "about:blank", ""})
+        EXPECT_TRUE(host::on_new_window(app, request(address)).window) << address;
+    ASSERT_EQ(app.windows.size(), 3u);
+    for (const auto& window : app.windows) {
+        // Unlabelled, so never reused, until its page goes somewhere.
+        EXPECT_EQ(window->label(), "");
+        EXPECT_EQ(window->description.url, "about:blank");
+        EXPECT_TRUE(window->calls.empty());
+        ASSERT_TRUE(window->description.label_of_address);
+        EXPECT_EQ(window->description.label_of_address(std::string(kBase) + "/nb/a.ipynb?x"),
+                  "jnb-a-ipynb");
+    }
+    // A labelled window is never the one an empty page's label is derived from.
+    host::on_new_window(app, request(std::string(kBase) + "/x"));
+    EXPECT_FALSE(app.windows[3]->description.label_of_address);
 }
 
 }  // namespace

@@ -71,15 +71,17 @@ TEST_F(ProfileFolders, AFileWhereAFolderBelongsIsNamed) {
 TEST_F(ProfileFolders, AFolderWithTooLittleRoomIsRefused) {
     const fs::path data = root_ / "com.orvanto.gc";
     const auto everything = std::numeric_limits<std::uintmax_t>::max();
-    const Status status = check_profile_folders({{data, true}}, everything);
+    const Status status = check_profile_folders({{data, true, true}}, everything);
     ASSERT_FALSE(status);
     const std::string& message = status.error().message;
     EXPECT_EQ(
         message.rfind("não há espaço livre no disco da pasta " + data.string() + " (restam ", 0),
         0u)
         << message;
-    // Only profile folders need room.
+    // Only the folder of the browser storage needs room; a cache takes what there is.
     EXPECT_TRUE(check_profile_folders({{data, false}}, everything));
+    EXPECT_TRUE(check_profile_folders({{root_ / "cache", true}}, everything));
+    EXPECT_TRUE(fs::is_directory(root_ / "cache"));
 }
 
 TEST(FolderProblemText, TellsWhatIsWrongInPortuguese) {

@@ -22,6 +22,10 @@ std::string requested_address(std::string_view url) {
     return url.empty() ? std::string(kBlank) : std::string(url);
 }
 
+bool is_blank_address(std::string_view address) {
+    return address.empty() || address == kBlank;
+}
+
 bool may_load_in_reused_window(std::string_view address) {
     return address == kBlank || has_scheme(address, "http") || has_scheme(address, "https");
 }

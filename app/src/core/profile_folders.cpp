@@ -74,6 +74,7 @@ std::optional<FolderProblem> problem_of(const ProfileFolder& folder, std::uintma
     }
     if (const auto error = write_error(folder.path))
         return FolderProblem{FolderFault::NotWritable, folder.path, *error};
+    if (!folder.needs_room) return std::nullopt;
     std::error_code error;
     const fs::space_info space = fs::space(folder.path, error);
     if (!error && space.available < min_free)

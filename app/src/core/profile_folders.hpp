@@ -18,9 +18,12 @@ inline constexpr std::uintmax_t kMinFreeProfileBytes = 8u << 20;
 
 struct ProfileFolder {
     std::filesystem::path path;
-    // A profile folder is created when missing and must be writable, with room to spare;
-    // any other folder only has to be a folder when it exists.
+    // A profile folder is created when missing and must be writable; any other folder only
+    // has to be a folder when it exists.
     bool profile = false;
+    // The folder must also have room to spare (the one that holds the browser storage); a
+    // cache is used as far as its disk goes.
+    bool needs_room = false;
 };
 
 enum class FolderFault { NotAFolder, CannotCreate, NotWritable, Full };

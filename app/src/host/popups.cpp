@@ -26,6 +26,10 @@ shell::NewWindowAnswer create(shell::App& app, std::string label,
     description.position = request.position;
     description.requested_position = true;
     description.opener = request.opener;
+    if (description.label.empty())
+        description.label_of_address = [](std::string_view url) {
+            return popup_label(url_path(url));
+        };
     Result<shell::WindowRef> window = app.create_window(std::move(description));
     if (!window) return {};
     return {window.value()};
@@ -34,6 +38,8 @@ shell::NewWindowAnswer create(shell::App& app, std::string label,
 }  // namespace
 
 shell::NewWindowAnswer on_new_window(shell::App& app, const shell::NewWindowRequest& request) {
+    // The empty page is always a window of its own, labelled once its page goes somewhere.
+    if (is_blank_address(request.url)) return create(app, "", request);
     const std::string address = requested_address(request.url);
     std::string label = popup_label(url_path(address));
     if (shell::WindowRef open = app.window(label)) return reuse(*open, address);

@@ -92,6 +92,9 @@ struct WindowDescription {
     bool requested_position = false;
     // The web view of the new window joins the opener's web-view environment.
     std::shared_ptr<Opener> opener;
+    // A window made without a label (an empty page that its opener fills in later) is known
+    // by the label this gives for the first web address it shows.
+    std::function<std::string(std::string_view url)> label_of_address;
     DocumentTitleHandler on_document_title;
     NewWindowHandler on_new_window;
 };

@@ -83,9 +83,15 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 void use_dark_look(std::string_view role_key) {
     GdkDisplay* display = gdk_display_get_default();
     if (!display) return;
-    if (!g_getenv("GTK_THEME"))
-        g_object_set(gtk_settings_get_for_display(display), "gtk-application-prefer-dark-theme",
-                     TRUE, nullptr);
+    // The dark variant of the theme is loaded for the app's widgets alone: the engine tells
+    // pages what the desktop prefers from GTK's settings (prefers-color-scheme), so the
+    // settings keep the desktop's choice. It goes over the theme that the settings load.
+    if (!g_getenv("GTK_THEME")) {
+        auto dark = GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new());
+        gtk_css_provider_load_named(dark.get(), "Adwaita", "dark");
+        gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(dark.get()),
+                                                   GTK_STYLE_PROVIDER_PRIORITY_SETTINGS + 1);
+    }
     auto provider = GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new());
     const std::string css = style_sheet(role_key);
     gtk_css_provider_load_from_data(provider.get(), css.c_str(), static_cast<gssize>(css.size()));

@@ -1,4 +1,5 @@
-// One dark look for the app's own widgets, matching the chooser page: GTK's dark variant, the
+// One dark look for the app's own widgets, matching the chooser page: the dark variant of GTK's
+// theme (for the widgets only: server pages still see the desktop's colour preference), the
 // boxes over the page (prompts, download notices, find bar) in the chooser's colours and role
 // accent, and a dark window until a page paints.
 #pragma once

@@ -19,7 +19,7 @@ std::string data_profile(const std::string& app_id) {
 
 std::vector<ProfileFolder> user_folders(const std::string& app_id) {
     return {
-        {data_profile(app_id), true},
+        {data_profile(app_id), true, true},
         {inside(g_get_user_cache_dir(), app_id), true},
         {g_get_user_config_dir()},
         {g_get_home_dir()},

@@ -5,10 +5,22 @@
 
 namespace zev::shell::gtk {
 
+namespace {
+
+constexpr char kInheritedKey[] = "zev-opener-origin";
+
+std::optional<PageOrigin> inherited(WebKitWebView* view) {
+    const auto* origin =
+        static_cast<const PageOrigin*>(g_object_get_data(G_OBJECT(view), kInheritedKey));
+    return origin ? std::optional<PageOrigin>(*origin) : std::nullopt;
+}
+
+}  // namespace
+
 std::optional<PageOrigin> page_origin(WebKitWebView* view) {
     const char* uri = webkit_web_view_get_uri(view);
-    WebKitSecurityOrigin* origin = uri ? webkit_security_origin_new_for_uri(uri) : nullptr;
-    if (!origin) return std::nullopt;
+    WebKitSecurityOrigin* origin = uri && *uri ? webkit_security_origin_new_for_uri(uri) : nullptr;
+    if (!origin) return inherited(view);
     g_autofree char* key = webkit_security_origin_to_string(origin);
     const char* host = webkit_security_origin_get_host(origin);
     std::optional<PageOrigin> result;
@@ -16,7 +28,14 @@ std::optional<PageOrigin> page_origin(WebKitWebView* view) {
         result = PageOrigin{
             key, shown_name_of(key, server_label(host, webkit_security_origin_get_port(origin)))};
     webkit_security_origin_unref(origin);
-    return result;
+    return result ? result : inherited(view);
+}
+
+void inherit_origin(WebKitWebView* view, WebKitWebView* opener) {
+    auto origin = page_origin(opener);
+    if (!origin || view == opener) return;
+    g_object_set_data_full(G_OBJECT(view), kInheritedKey, new PageOrigin(std::move(*origin)),
+                           [](gpointer data) { delete static_cast<PageOrigin*>(data); });
 }
 
 }  // namespace zev::shell::gtk

@@ -13,7 +13,12 @@ struct PageOrigin {
     std::string server;  // "127.0.0.1:8080", or the nickname the operator gave the server
 };
 
-// Nothing for a view without an address, or an address without a host (about:blank).
+// Nothing for a view without an address, or an address without a host (about:blank), unless
+// the view's window was opened by a server's page: then that server's.
 std::optional<PageOrigin> page_origin(WebKitWebView* view);
+
+// The view, opened for a page of `opener`, stands for the opener's server while its own address
+// has no host (an empty page that the opener fills in).
+void inherit_origin(WebKitWebView* view, WebKitWebView* opener);
 
 }  // namespace zev::shell::gtk

@@ -14,10 +14,12 @@
 #include "shell/gtk/page/load_failure.hpp"
 #include "shell/gtk/page/load_progress.hpp"
 #include "shell/gtk/page/login_dialog.hpp"
+#include "shell/gtk/page/page_origin.hpp"
 #include "shell/gtk/page/page_pace.hpp"
 #include "shell/gtk/page/permissions.hpp"
 #include "shell/gtk/page/printing.hpp"
 #include "shell/gtk/page/script_dialogs.hpp"
+#include "shell/gtk/window/blank_window.hpp"
 #include "shell/gtk/window/browser_keys.hpp"
 #include "shell/gtk/window/busy_keys.hpp"
 #include "shell/gtk/window/close_guard.hpp"
@@ -77,6 +79,10 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     // Where the operator left the last window of this label wins over the default size.
     place_ = remembered_place(app_.configuration().app_id, description_.label);
     if (place_) restore_size_and_state(window_, *place_);
+    touch_.watch(window_);
+    on_frame_changed(window_, [weak = weak_from_this()] {  // placed by the window manager now
+        if (auto window = weak.lock()) window->touch_.settle(window->window_);
+    });
     // The view sits in an overlay, where the window's notices and bars go over the page.
     overlay_ = GTK_OVERLAY(gtk_overlay_new());
     gtk_overlay_set_child(overlay_, GTK_WIDGET(view_.get()));
@@ -110,6 +116,7 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     act_on_keys_of_busy_pages(window_, view_.get(), app_.shortcuts());
     present_window_on_notification_click(window_, view_.get());
     connect_signals();
+    if (description_.label_of_address) watch_blank_window(view_.get(), weak_from_this());
     watch_load_failures(view_.get(), &app_.configuration(), description_.label == kMainLabel);
     recover_from_crashes(view_.get(), &app_.configuration());
     ask_page_before_closing(window_, view_.get());
@@ -122,9 +129,7 @@ void GtkShellWindow::connect_signals() {
     g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_.get(), "close", G_CALLBACK(on_view_close), this);
     if (description_.opener) {
-        if (description_.requested_position)
-            g_signal_connect(webkit_web_view_get_window_properties(view_.get()), "notify::geometry",
-                             G_CALLBACK(on_requested_geometry), this);
+        if (description_.requested_position) take_requested_geometry();
         g_signal_connect(view_.get(), "ready-to-show", G_CALLBACK(on_ready_to_show), this);
         // A driven engine sizes a pop-up to the page's request whenever it gets to it.
         g_signal_connect(window_, "notify::default-width", G_CALLBACK(on_default_size), this);
@@ -142,17 +147,29 @@ void GtkShellWindow::disconnect_signals() {
                                              this);
     }
     if (window_) g_signal_handlers_disconnect_by_data(window_, this);
+    if (window_) g_signal_handlers_disconnect_by_data(window_, &touch_);
+}
+
+void GtkShellWindow::take_label_of(std::string_view uri) {
+    // Known by this address from now on, beside a window of the same label if there is one.
+    if (description_.label_of_address) description_.label = description_.label_of_address(uri);
+    description_.label_of_address = nullptr;
 }
 
 void GtkShellWindow::close() {
     if (!window_) return;
-    remember_place(app_.configuration().app_id, description_.label, window_);
+    remember();
     gtk_window_destroy(window_);  // on_destroy does the rest
 }
 
-gboolean GtkShellWindow::on_close_request(GtkWindow* window, gpointer data) {
-    auto* self = static_cast<GtkShellWindow*>(data);
-    remember_place(self->app_.configuration().app_id, self->description_.label, window);
+void GtkShellWindow::remember() {
+    // Only a window that the operator touched, or one of a label he placed before, is kept.
+    if (place_ || touch_.touched(window_))
+        remember_place(app_.configuration().app_id, description_.label, window_);
+}
+
+gboolean GtkShellWindow::on_close_request(GtkWindow*, gpointer data) {
+    static_cast<GtkShellWindow*>(data)->remember();
     return FALSE;
 }
 
@@ -229,7 +246,9 @@ GtkWidget* GtkShellWindow::on_create(WebKitWebView* view, WebKitNavigationAction
     request.opener = std::make_shared<Opener>(Opener{GObjectPtr<WebKitWebView>::retain(view)});
     NewWindowAnswer answer = self->description_.on_new_window(request);
     auto* window = dynamic_cast<GtkShellWindow*>(answer.window.get());
-    return window && window->view_ ? GTK_WIDGET(window->view_.get()) : nullptr;
+    if (!window || !window->view_) return nullptr;
+    inherit_origin(window->view_.get(), view);
+    return GTK_WIDGET(window->view_.get());
 }
 
 gboolean GtkShellWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -264,12 +283,21 @@ void GtkShellWindow::on_view_close(WebKitWebView* view, gpointer data) {
     if (!finish_leaving(view)) static_cast<GtkShellWindow*>(data)->close();
 }
 
+void GtkShellWindow::take_requested_geometry() {
+    WebKitWindowProperties* properties = webkit_web_view_get_window_properties(view_.get());
+    // The engine reports the features of the page's request while the window is being made;
+    // a request without any reports nothing then. A later report is the engine's own (the
+    // window's size at 0, 0), not a place that the page asked for.
+    disconnect_when_idle(properties, g_signal_connect(properties, "notify::geometry",
+                                                      G_CALLBACK(on_requested_geometry), this));
+}
+
 void GtkShellWindow::on_requested_geometry(WebKitWindowProperties* properties, GParamSpec*,
                                            gpointer data) {
     auto* self = static_cast<GtkShellWindow*>(data);
     // The first report is the page's request. The engine reports again what it makes of it
-    // in a normal run (the request with the window's own size, pushed back onto the screen),
-    // which is not where the page asked to be.
+    // (the request with the window's own size, pushed back onto the screen), which is not
+    // where the page asked to be.
     g_signal_handlers_disconnect_by_func(properties,
                                          reinterpret_cast<gpointer>(on_requested_geometry), data);
     GdkRectangle geometry{};
@@ -284,7 +312,10 @@ void GtkShellWindow::on_ready_to_show(WebKitWebView*, gpointer data) {
     if (self->place_) return;  // the operator's place wins over the page's request
     // A driven (automation) engine has resized the window to the page's requested size by now.
     self->restore_inner_size();
-    if (self->requested_position_) move_window(self->window_, *self->requested_position_);
+    self->touch_.settle(self->window_);
+    if (self->requested_position_ && move_window(self->window_, *self->requested_position_))
+        self->touch_.placed_at(
+            {logical(self->requested_position_->x), logical(self->requested_position_->y)});
 }
 
 void GtkShellWindow::on_default_size(GObject*, GParamSpec*, gpointer data) {
@@ -332,14 +363,15 @@ void GtkShellWindow::fit_into_frame() {
     const int view_height = laid_out ? gtk_widget_get_height(view) : fitting.height;
     resize_window(window_, {std::min(view_width, fitting.width) + bars.width,
                             std::min(view_height, fitting.height) + bars.height});
+    touch_.settle(window_);
 }
 
 void GtkShellWindow::on_map(GtkWidget*, gpointer data) {
     auto* self = static_cast<GtkShellWindow*>(data);
     if (self->place_ && self->place_->position)
         place_window(self->window_, *self->place_);
-    else if (self->description_.position)
-        move_window(self->window_, *self->description_.position);
+    else if (const auto& at = self->description_.position; at && move_window(self->window_, *at))
+        self->touch_.placed_at({logical(at->x), logical(at->y)});
     g_idle_add_full(
         G_PRIORITY_DEFAULT_IDLE,
         [](gpointer weak_data) -> gboolean {

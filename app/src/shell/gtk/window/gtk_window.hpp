@@ -10,6 +10,7 @@
 #include "core/window_places.hpp"
 #include "shell/gtk/engine/gobject_ptr.hpp"
 #include "shell/gtk/window/screen_fit.hpp"
+#include "shell/gtk/window/touch_watch.hpp"
 #include "shell/shell.hpp"
 
 namespace zev::shell {
@@ -50,15 +51,21 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
     GtkOverlay* overlay() const { return overlay_; }
     // Destroys the GTK window; the app forgets it.
     void close();
+    // An empty window that has shown its first web address takes the label of that address.
+    void take_label_of(std::string_view uri);
 
   private:
     GtkShellWindow(GtkShellApp& app, WindowDescription description);
     void attach(WebKitWebView* view);
     void connect_signals();
     void disconnect_signals();
+    // Takes the position of the page's request, when the request gives features.
+    void take_requested_geometry();
     // Gives the view its inner size again, after the engine resized the window.
     void restore_inner_size();
     bool may_navigate(WebKitNavigationAction* action, std::string_view uri) const;
+    // Writes down the window's place, once the operator has touched it.
+    void remember();
     // Shrinks the window where the window manager's frame takes it off the work area.
     void fit_into_frame();
 
@@ -80,6 +87,7 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
     GtkWindow* window_ = nullptr;
     GtkOverlay* overlay_ = nullptr;     // owned by the window
     std::optional<WindowPlace> place_;  // where the operator left the last window of the label
+    TouchWatch touch_;
     // Held so that it outlives the GTK window's teardown, where its handlers are disconnected.
     GObjectPtr<WebKitWebView> view_;
     // The inner size, as far as the work area leaves room for it.

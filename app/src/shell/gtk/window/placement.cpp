@@ -23,4 +23,25 @@ bool move_window(GtkWindow* window, Point position) {
 #endif
 }
 
+void disconnect_when_idle(gpointer instance, gulong handler) {
+    struct Held {
+        gpointer instance;
+        gulong handler;
+    };
+    g_idle_add_full(
+        G_PRIORITY_HIGH,
+        [](gpointer data) -> gboolean {
+            auto* held = static_cast<Held*>(data);
+            if (g_signal_handler_is_connected(held->instance, held->handler))
+                g_signal_handler_disconnect(held->instance, held->handler);
+            return G_SOURCE_REMOVE;
+        },
+        new Held{g_object_ref(instance), handler},
+        [](gpointer data) {
+            auto* held = static_cast<Held*>(data);
+            g_object_unref(held->instance);
+            delete held;
+        });
+}
+
 }  // namespace zev::shell::gtk

@@ -12,4 +12,8 @@ namespace zev::shell::gtk {
 // platform cannot place windows or the window has no surface yet.
 bool move_window(GtkWindow* window, Point position);
 
+// Disconnects the signal handler from `instance` as soon as the main loop turns, before
+// anything of lower priority runs.
+void disconnect_when_idle(gpointer instance, gulong handler);
+
 }  // namespace zev::shell::gtk

@@ -105,10 +105,15 @@ PixelSize fit_inner_size(GtkWindow* window, GtkWidget* inner, PixelSize wanted) 
 void on_frame_changed(GtkWindow* window, std::function<void()> changed) {
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
     if (!GDK_IS_X11_DISPLAY(display)) return;
+    // A second caller comes after the first, on the same event.
+    auto* before =
+        static_cast<std::function<void()>*>(g_object_get_data(G_OBJECT(window), kFrameChangedKey));
+    if (before) changed = [first = *before, then = std::move(changed)] { first(), then(); };
     g_object_set_data_full(G_OBJECT(window), kFrameChangedKey,
                            new std::function<void()>(std::move(changed)),
                            [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-    g_signal_connect_object(display, "xevent", G_CALLBACK(on_xevent), window, GConnectFlags{});
+    if (!before)
+        g_signal_connect_object(display, "xevent", G_CALLBACK(on_xevent), window, GConnectFlags{});
 }
 
 void resize_window(GtkWindow* window, PixelSize size) {

@@ -24,6 +24,7 @@ PixelSize bars_around(GtkWindow* window, GtkWidget* inner);
 
 // Calls `changed` each time the window manager frames the window or changes its frame
 // (X11; nothing elsewhere). The window keeps it; it is not called after the window is gone.
+// Several callers are called in the order they came.
 void on_frame_changed(GtkWindow* window, std::function<void()> changed);
 
 // Gives a window (realised or shown) a new size, its bars included.

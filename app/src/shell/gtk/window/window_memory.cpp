@@ -57,8 +57,8 @@ std::vector<MonitorArea> monitor_areas() {
     return areas;
 }
 
-// Where the window's frame (the window manager's decoration around it, if any) is, in logical
-// pixels: what moving the window to that point gives back.
+}  // namespace
+
 std::optional<PlacePoint> frame_position(GtkWindow* window) {
 #ifdef GDK_WINDOWING_X11
     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
@@ -87,9 +87,8 @@ std::optional<PlacePoint> frame_position(GtkWindow* window) {
 #endif
 }
 
-}  // namespace
-
 std::optional<WindowPlace> remembered_place(const std::string& app_id, const std::string& label) {
+    if (label.empty()) return std::nullopt;  // an empty page not yet filled in
     auto place = places_file(app_id).place(label);
     if (!place) return std::nullopt;
     return place_on_monitors(*place, monitor_areas());
@@ -107,7 +106,7 @@ void place_window(GtkWindow* window, const WindowPlace& place) {
 }
 
 void remember_place(const std::string& app_id, const std::string& label, GtkWindow* window) {
-    if (!gtk_widget_get_realized(GTK_WIDGET(window))) return;
+    if (label.empty() || !gtk_widget_get_realized(GTK_WIDGET(window))) return;
     PlacesFile& file = places_file(app_id);
     WindowPlace place;
     place.maximized = gtk_window_is_maximized(window);

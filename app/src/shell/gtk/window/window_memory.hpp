@@ -21,6 +21,10 @@ std::optional<WindowPlace> remembered_place(const std::string& app_id, const std
 void restore_size_and_state(GtkWindow* window, const WindowPlace& place);
 void place_window(GtkWindow* window, const WindowPlace& place);
 
+// Where the window's frame (the window manager's decoration around it, if any) is, in logical
+// pixels: what moving the window to that point gives back. X11 only.
+std::optional<PlacePoint> frame_position(GtkWindow* window);
+
 // Writes down where the window is now.
 void remember_place(const std::string& app_id, const std::string& label, GtkWindow* window);
 
