@@ -138,7 +138,8 @@ def test_an_empty_window_opens_and_downloads_at_its_servers_pace(page, servers, 
     routes = {"/": Reply(body="<title>pagina</title>"),
               "/f.csv": Reply(content_type="text/csv", body="hora;item\n"),
               **{f"/janela{i}": Reply(body="<title>janela</title>") for i in range(10)}}
-    # Two servers, as each has a pace of its own.
+    # Two servers, as each has a pace of its own: the pages of one machine share theirs, so the
+    # second is reached by another name of it.
     site, other = servers.http(routes), servers.http(routes)
     page.go(site.url("/"))
     assert page.script(OPENS_EMPTY)
@@ -146,7 +147,7 @@ def test_an_empty_window_opens_and_downloads_at_its_servers_pace(page, servers, 
     # The empty window and two more, as three windows of the page itself would; then it asks.
     assert len(page.handles()) == 1 + 3
 
-    page.go(other.url("/"))
+    page.go(other.url("/").replace("127.0.0.1", "localhost"))
     assert page.script(DOWNLOADS_FROM_EMPTY)
     folder = sandbox.home / "Downloads"
     wait_until(lambda: folder.is_dir() and list(folder.iterdir()), 10, what="the first file")
