@@ -1,6 +1,7 @@
 #include "shell/backend.hpp"
 
 #include "shell/gtk/app/gtk_app.hpp"
+#include "shell/gtk/app/heap_trim.hpp"
 #include "shell/gtk/engine/render_policy.hpp"
 #include "shell/gtk/engine/scrollbars.hpp"
 #include "shell/gtk/engine/user_folders.hpp"
@@ -14,7 +15,10 @@ Result<std::unique_ptr<RunnableApp>> create_app(const Configuration& configurati
     if (Status folders = check_profile_folders(gtk::user_folders(configuration.app_id)); !folders)
         return folders.error();
     const bool gpu = gtk::apply_render_policy();
-    if (!gpu) gtk::apply_allocation_policy();
+    if (!gpu) {
+        gtk::apply_allocation_policy();
+        gtk::trim_heap_when_idle();
+    }
     auto app = gtk::GtkShellApp::create(configuration, builder);
     if (app && !gpu) gtk::use_classic_scrollbars();
     return app;

@@ -50,6 +50,9 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
     GtkOverlay* overlay() const { return overlay_; }
     // Destroys the GTK window; the app forgets it.
     void close();
+    // Before the window is first shown: shrinks the inner size it was given to fit the screen.
+    // Realises the window.
+    void fit_to_screen();
 
   private:
     GtkShellWindow(GtkShellApp& app, WindowDescription description);
