@@ -15,10 +15,7 @@ Result<std::unique_ptr<RunnableApp>> create_app(const Configuration& configurati
     if (Status folders = check_profile_folders(gtk::user_folders(configuration.app_id)); !folders)
         return folders.error();
     const bool gpu = gtk::apply_render_policy();
-    if (!gpu) {
-        gtk::apply_allocation_policy();
-        gtk::trim_heap_when_idle();
-    }
+    if (!gpu) gtk::follow_painting_with_heap();
     auto app = gtk::GtkShellApp::create(configuration, builder);
     if (app && !gpu) gtk::use_classic_scrollbars();
     return app;

@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include "shell/gtk/engine/render_policy.hpp"
+
 namespace zev::shell::gtk {
 
 namespace {
@@ -13,15 +15,16 @@ constexpr gint64 kContinuousGap = 250'000;  // microseconds
 // every tick is a short transition), so that it is not trimmed after every burst.
 constexpr gint64 kQuietPeriod = 1'000'000;  // microseconds
 
-struct TrimState {
+struct HeapState {
     bool enabled = false;
+    bool in_motion = false;
     gint64 last_frame = 0;       // monotonic microseconds
     gint64 last_continuous = 0;  // the last frame that came within kContinuousGap of another
     guint timer = 0;
 };
 
-TrimState& state() {
-    static TrimState trim;
+HeapState& state() {
+    static HeapState trim;
     return trim;
 }
 
@@ -30,21 +33,28 @@ guint milliseconds(gint64 microseconds) {
 }
 
 gboolean on_quiet(gpointer) {
-    TrimState& trim = state();
+    HeapState& trim = state();
     const gint64 left = trim.last_continuous + kQuietPeriod - g_get_monotonic_time();
     // Painted again since the timer was armed: wait for the rest of the period.
     trim.timer = left > 0 ? g_timeout_add(milliseconds(left), on_quiet, nullptr) : 0;
-    if (!trim.timer) malloc_trim(0);
+    if (trim.timer) return G_SOURCE_REMOVE;
+    trim.in_motion = false;
+    apply_idle_allocation_policy();
+    malloc_trim(0);
     return G_SOURCE_REMOVE;
 }
 
 void on_after_paint(GdkFrameClock*, gpointer) {
-    TrimState& trim = state();
+    HeapState& trim = state();
     const gint64 now = g_get_monotonic_time();
     const bool continuous = now - trim.last_frame < kContinuousGap;
     trim.last_frame = now;
     if (!continuous) return;
     trim.last_continuous = now;
+    if (!trim.in_motion) {
+        trim.in_motion = true;
+        apply_allocation_policy();
+    }
     if (!trim.timer) trim.timer = g_timeout_add(milliseconds(kQuietPeriod), on_quiet, nullptr);
 }
 
@@ -57,8 +67,9 @@ void on_realize(GtkWidget* window, gpointer) {
 
 }  // namespace
 
-void trim_heap_when_idle() {
+void follow_painting_with_heap() {
     state().enabled = true;
+    apply_idle_allocation_policy();
 }
 
 void watch_painting(GtkWindow* window) {

@@ -1,22 +1,23 @@
-// Freed heap back to the kernel once the windows stop painting.
+// The heap follows the windows' painting.
 //
-// Without a GPU the allocation policy (engine/render_policy.hpp) keeps large freed blocks in the
-// heap so that a full-motion page does not fault in a new frame buffer every frame; the price is
-// heap that stays with the process after the page stops. Here the heap is trimmed once the
-// windows have stopped painting continuously (frames in quick succession: an animation, a scroll,
-// a page loading) for a quiet period. Every such frame moves the trim further away, so a page in
-// motion keeps its buffers; lone frames (a caret's blink, a clock's tick) neither arm nor delay
-// it, and nothing is armed while the windows are idle.
+// Without a GPU, a page in motion hands this process a frame-sized buffer every frame, and the
+// allocation policy (engine/render_policy.hpp) keeps freed buffers in the heap so that they are
+// not faulted in again every frame; kept after the page stops, they are memory for nothing. So
+// the policy holds only while the windows paint continuously (frames in quick succession: an
+// animation, a scroll, a page loading). Once they have not for a quiet period, the heap is
+// trimmed once and the idle policy returns every freed buffer at once; the next continuous
+// frame brings the policy back. Lone frames (a caret's blink, a clock's tick) neither arm nor
+// delay the trim, and nothing is armed while the windows are idle.
 #pragma once
 
 #include <gtk/gtk.h>
 
 namespace zev::shell::gtk {
 
-// Turns the trim on for this process (before the first window is created).
-void trim_heap_when_idle();
+// Turns this on for the process (before the first window is created); it starts idle.
+void follow_painting_with_heap();
 
-// The window's painted frames count as painting; nothing happens when the trim is off.
+// The window's painted frames count as painting; nothing happens when this is off.
 void watch_painting(GtkWindow* window);
 
 }  // namespace zev::shell::gtk

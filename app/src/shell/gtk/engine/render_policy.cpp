@@ -89,4 +89,10 @@ void apply_allocation_policy() {
     mallopt(M_TRIM_THRESHOLD, 64 * kMiB);
 }
 
+void apply_idle_allocation_policy() {
+    constexpr int kMiB = 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kMiB);
+    mallopt(M_TRIM_THRESHOLD, kMiB);
+}
+
 }  // namespace zev::shell::gtk

@@ -48,4 +48,9 @@ bool apply_render_policy();
 // up to 32 MiB in the heap and trimming only past 64 MiB of free top stops that for a few MiB.
 void apply_allocation_policy();
 
+// For while no page is in motion: blocks of a megabyte and more (frame buffers) are mapped apart
+// and go back to the kernel as soon as they are freed, and so does a free heap top past a
+// megabyte, so that a page that paints now and then (a caret's blink) keeps no buffers.
+void apply_idle_allocation_policy();
+
 }  // namespace zev::shell::gtk
