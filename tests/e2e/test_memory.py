@@ -13,10 +13,10 @@ import pytest
 from harness.app import LOCAL_TITLE, SANITIZED, Process, Sandbox, wait_window
 from harness.xserver import wait_until
 
-# What the app holds beyond the bare window at the chooser (its menu bar, dark look, bridge and
-# guards): about 4 MiB, steady to 1 MiB. Freed frame buffers kept in the heap after the page
-# has stopped painting made it 26 MiB.
-MARGIN_MIB = 6
+# The app against the bare window at the chooser, measured: 2 MiB less to 5 MiB more (now and
+# then the UI process holds one more frame buffer), steady to 1 MiB otherwise. Freed frame
+# buffers kept in the heap after the page had stopped painting made it 26 MiB more.
+MARGIN_MIB = 8
 # The memory is taken as settled when this many readings in a row, half a second apart, lie
 # within SETTLED_MIB of each other; the app gives its heap back a second after painting stops.
 READINGS = 6

@@ -5,9 +5,11 @@
 // not faulted in again every frame; kept after the page stops, they are memory for nothing. So
 // the policy holds only while the windows paint continuously (frames in quick succession: an
 // animation, a scroll, a page loading). Once they have not for a quiet period, the heap is
-// trimmed once and the idle policy returns every freed buffer at once; the next continuous
-// frame brings the policy back. Lone frames (a caret's blink, a clock's tick) neither arm nor
-// delay the trim, and nothing is armed while the windows are idle.
+// trimmed and the idle policy returns freed buffers at once; the next continuous frame brings
+// the policy back. A lone frame (a caret's blink, a clock's tick) does not delay that trim; it
+// arms one of its own, for a buffer it left in a hole of the heap, but no sooner than a while
+// after the last trim, so that such a page is not trimmed after every frame. Nothing is armed
+// while the windows are idle.
 #pragma once
 
 #include <gtk/gtk.h>
