@@ -3,13 +3,9 @@
 // Without a GPU, a page in motion hands this process a frame-sized buffer every frame, and the
 // allocation policy (engine/render_policy.hpp) keeps freed buffers in the heap so that they are
 // not faulted in again every frame; kept after the page stops, they are memory for nothing. So
-// the policy holds only while the windows paint continuously (frames in quick succession: an
-// animation, a scroll, a page loading). Once they have not for a quiet period, the heap is
-// trimmed and the idle policy returns freed buffers at once; the next continuous frame brings
-// the policy back. A lone frame (a caret's blink, a clock's tick) does not delay that trim; it
-// arms one of its own, for a buffer it left in a hole of the heap, but no sooner than a while
-// after the last trim, so that such a page is not trimmed after every frame. Nothing is armed
-// while the windows are idle.
+// the policy holds only while the windows paint continuously, and once they stop the heap is
+// trimmed and the idle policy returns freed buffers at once; the schedule of both, frame by
+// frame, is core/heap_schedule.hpp. Nothing is armed while the windows are idle.
 #pragma once
 
 #include <gtk/gtk.h>
