@@ -123,6 +123,22 @@ def memory_kib(pid):
     return fields.get("Pss", 0), fields.get("Private_Dirty", 0)
 
 
+def private_kib(pid):
+    """(private clean, private dirty) memory of one process in KiB from smaps_rollup; (0, 0)
+    when it is gone. Unlike PSS, neither depends on which other processes map the same pages,
+    except that a clean library page counts as private while no other process maps it."""
+    fields = {}
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as rollup:
+            for line in rollup:
+                parts = line.split()
+                if len(parts) >= 2 and parts[0].endswith(":") and parts[1].isdigit():
+                    fields[parts[0][:-1]] = int(parts[1])
+    except OSError:
+        return 0, 0
+    return fields.get("Private_Clean", 0), fields.get("Private_Dirty", 0)
+
+
 def end_tree(process, grace=5.0):
     """SIGTERM to the process, then SIGKILL to whatever of its tree is left after grace."""
     tree = descendants(process.pid)

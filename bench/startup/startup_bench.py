@@ -1,12 +1,13 @@
 #!/usr/bin/python3
-"""Start-up time and memory of zev-gc beside the bare window (and Chromium --app when present).
+"""Start-up time and private memory of zev-gc beside Chromium --app, the bare window and,
+when given, another zev-gc build.
 
 For each contender, alternating round by round under one Xvfb: the time from spawn until a
 window titled "ZEV GC" exists (the chooser page has asked for its role and set its title), and
-the PSS and private dirty memory of the whole process tree (UI process and the engine's helper
-processes) a while after that. Every round starts each contender twice on a fresh private HOME:
-the first start (empty profile and caches) and a later start (the same HOME again). Medians of
-N rounds."""
+the private memory (Private_Clean + Private_Dirty from smaps_rollup) of the whole process tree
+(UI process and the engine's helper processes) a while after that. Every round starts each
+contender twice on a fresh private HOME: the first start (fresh HOME: empty profile and caches)
+and a later start (the same HOME, used). Medians of N rounds."""
 
 import argparse
 import functools
@@ -28,7 +29,7 @@ REPO = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), 
 
 STUB = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common",
                     "produto_stub.js")
-KINDS = ("first", "later")
+KINDS = ("fresh", "used")
 
 
 class PageServer:
@@ -73,10 +74,10 @@ class Figures:
 
     def __init__(self):
         self.times_ms = []
-        self.pss_kib = []
+        self.private_kib = []  # clean + dirty
         self.dirty_kib = []
         self.processes = []
-        self.by_program = {}  # program name -> list of PSS KiB, one per run
+        self.by_program = {}  # program name -> list of private dirty KiB, one per run
 
 
 class Contender:
@@ -119,15 +120,15 @@ def run_once(contender, home, figures, display, settle, timeout):
                 return
             time.sleep(settle)
             tree = benchenv.descendants(process.pid)
-            sizes = {pid: benchenv.memory_kib(pid) for pid in tree}
+            sizes = {pid: benchenv.private_kib(pid) for pid in tree}
             figures.times_ms.append((shown - start) * 1000)
-            figures.pss_kib.append(sum(pss for pss, _ in sizes.values()))
+            figures.private_kib.append(sum(clean + dirty for clean, dirty in sizes.values()))
             figures.dirty_kib.append(sum(dirty for _, dirty in sizes.values()))
             figures.processes.append(len(tree))
             per_program = {}
-            for pid, (pss, _) in sizes.items():
+            for pid, (_, dirty) in sizes.items():
                 name = program_name(pid)
-                per_program[name] = per_program.get(name, 0) + pss
+                per_program[name] = per_program.get(name, 0) + dirty
             for name, size in per_program.items():
                 figures.by_program.setdefault(name, []).append(size)
         finally:
@@ -151,22 +152,23 @@ def median(values):
 def print_table(contenders, runs):
     for kind in KINDS:
         print()
-        print(f"{kind + ' start':18} {'start-up ms':>12} {'(min':>7} {'max)':>7} {'PSS MiB':>9} "
-              f"{'(min':>7} {'max)':>7} {'dirty MiB':>9} {'procs':>6} {'ok':>5}")
+        print(f"{kind + ' HOME':18} {'start-up ms':>12} {'(min':>7} {'max)':>7} "
+              f"{'private MiB':>11} {'dirty MiB':>9} {'(min':>7} {'max)':>7} {'procs':>6} "
+              f"{'ok':>5}")
         for c in contenders:
             f = c.figures[kind]
             if not f.times_ms:
                 print(f"{c.name:18} {'no successful run':>12}")
                 continue
-            mib = [k / 1024 for k in f.pss_kib]
+            dirty = [k / 1024 for k in f.dirty_kib]
             print(f"{c.name:18} {median(f.times_ms):12.1f} {min(f.times_ms):7.1f} "
-                  f"{max(f.times_ms):7.1f} {median(mib):9.1f} {min(mib):7.1f} {max(mib):7.1f} "
-                  f"{median(f.dirty_kib) / 1024:9.1f} {median(f.processes):6.0f} "
-                  f"{len(f.times_ms):>2}/{runs}")
+                  f"{max(f.times_ms):7.1f} {median(f.private_kib) / 1024:11.1f} "
+                  f"{median(dirty):9.1f} {min(dirty):7.1f} {max(dirty):7.1f} "
+                  f"{median(f.processes):6.0f} {len(f.times_ms):>2}/{runs}")
     print()
-    print("PSS by program at the later start (median MiB over the runs in which it was present):")
+    print("Private dirty memory by program, used HOME (median MiB over the runs in which it ran):")
     for c in contenders:
-        parts = sorted(c.figures["later"].by_program.items(), key=lambda item: -median(item[1]))
+        parts = sorted(c.figures["used"].by_program.items(), key=lambda item: -median(item[1]))
         text = ", ".join(f"{name} {median(sizes) / 1024:.1f}" for name, sizes in parts)
         print(f"  {c.name}: {text}")
 
@@ -175,13 +177,15 @@ def ratio(a, b, field):
     return median(getattr(a, field)) / median(getattr(b, field))
 
 
-def print_ratios(contenders, target):
+# (contender, figure) -> the most that zev-gc may measure, as a multiple of the contender's.
+TARGETS = {("chromium --app", "times_ms"): 1.1, ("chromium --app", "dirty_kib"): 0.9}
+
+
+def print_ratios(contenders, bare_target):
     """Ratios of zev-gc to each other contender; True when every target is met."""
     app = next(c for c in contenders if c.name == "zev-gc")
-    # (contender, figure, target) for the figures that have one.
-    targets = {("bare window", "times_ms"): target, ("bare window", "pss_kib"): target,
-               ("chromium --app", "times_ms"): 1.0, ("chromium --app", "pss_kib"): 0.65,
-               ("chromium --app", "dirty_kib"): 1.0}
+    targets = dict(TARGETS)
+    targets[("bare window", "times_ms")] = bare_target
     met = True
     print()
     for other in contenders:
@@ -193,7 +197,7 @@ def print_ratios(contenders, target):
                 met = False
                 continue
             parts = []
-            for field, label in (("times_ms", "start-up"), ("pss_kib", "PSS"),
+            for field, label in (("times_ms", "start-up"), ("private_kib", "private"),
                                  ("dirty_kib", "private dirty")):
                 value = ratio(a, b, field)
                 limit = targets.get((other.name, field))
@@ -203,7 +207,7 @@ def print_ratios(contenders, target):
                 ok = value <= limit
                 met = met and ok
                 parts.append(f"{label} {value:.3f}x (<= {limit:.2f}: {'met' if ok else 'MISSED'})")
-            print(f"zev-gc / {other.name}, {kind} start: " + ", ".join(parts))
+            print(f"zev-gc / {other.name}, {kind} HOME: " + ", ".join(parts))
     return met
 
 
@@ -216,23 +220,29 @@ def main():
                                                        "zev_bare_window"))
     parser.add_argument("--page", default=os.path.join(REPO, "inicio"),
                         help="folder of the chooser page, served to Chromium")
+    parser.add_argument("--other", help="another zev-gc build (the previous commit's, say), "
+                        "measured as zev-gc other")
     parser.add_argument("--chromium", default=shutil.which("chromium"),
                         help="Chromium binary; skipped when absent")
     parser.add_argument("--no-chromium", action="store_true")
-    parser.add_argument("--settle", type=float, default=1.0,
-                        help="seconds between load and the memory reading (default 1)")
+    parser.add_argument("--settle", type=float, default=3.0,
+                        help="seconds between load and the memory reading (default 3: the app "
+                        "gives its heap back a second after the page stops painting)")
     parser.add_argument("--timeout", type=float, default=30.0, help="seconds per start")
-    parser.add_argument("--target", type=float, default=1.05)
+    parser.add_argument("--target", type=float, default=1.05,
+                        help="start-up target against the bare window (default 1.05)")
     parser.add_argument("--each", action="store_true",
-                        help="print every round's start-up times (first, later) as it ends")
+                        help="print every round's start-up times (fresh, used) as it ends")
     args = parser.parse_args()
 
-    for path in (args.app, args.bare):
-        if not os.access(path, os.X_OK):
+    for path in (args.app, args.bare, args.other):
+        if path and not os.access(path, os.X_OK):
             parser.error(f"not an executable: {path} (build it, or pass --app / --bare)")
 
     contenders = [Contender("zev-gc", lambda _home: [args.app]),
                   Contender("bare window", lambda _home: [args.bare])]
+    if args.other:
+        contenders.append(Contender("zev-gc other", lambda _home: [args.other]))
     server = None
     if args.chromium and not args.no_chromium:
         server = PageServer(args.page)

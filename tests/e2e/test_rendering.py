@@ -8,11 +8,15 @@ import pytest
 
 from harness.app import LOCAL_TITLE, SANITIZED, wait_exit, wait_window
 from harness.chooser import screenshots_folder
+from harness.servers import Reply
 from harness.xserver import screenshot, wait_until
 
 SOFTWARE = {"GDK_DEBUG": "gl-disable", "GSK_RENDERER": "cairo",
-            "WEBKIT_DISABLE_DMABUF_RENDERER": "1"}
+            "WEBKIT_DISABLE_DMABUF_RENDERER": "1",
+            "WEBKIT_WEB_RENDER_DEVICE_FILE": "/dev/null/no-gpu"}
 HARDWARE_PATHS = {"GDK_DEBUG": "", "GSK_RENDERER": "ngl", "WEBKIT_DISABLE_DMABUF_RENDERER": "0"}
+# Mesa's GL driver as a process maps it: its EGL vendor library, the DRI driver, LLVM.
+GL_DRIVER = ("libEGL_mesa", "_dri.so", "libLLVM")
 
 
 def environment_of(pid):
@@ -68,14 +72,19 @@ def shown_chooser(launch, sandbox, screen, name, **variables):
             return any(r > 200 and 120 < g < 220 and b < 100 for r, g, b in top.getdata())
     wait_until(painted, 30, interval=0.5, what="the chooser and its logo to be drawn")
     seen = {k: environment_of(web_process(app.pid)).get(k) for k in SOFTWARE}
+    seen["gl driver in the app"] = sorted({Path(line.split()[-1]).name
+                                           for line in Path(f"/proc/{app.pid}/maps").read_text()
+                                           .splitlines() if any(n in line for n in GL_DRIVER)})
     screen.delete(window)
     assert wait_exit(app, 15) == 0
     return path, seen
 
 
 def test_software_paths_without_a_gpu(launch, sandbox, screen):
+    # The app's own process does not load the GL driver either: neither GDK nor the engine
+    # looking for a render device at the first page load.
     _, seen = shown_chooser(launch, sandbox, screen, "policy")
-    assert seen == SOFTWARE
+    assert seen == {**SOFTWARE, "gl driver in the app": []}
 
 
 # Mesa's GL driver leaks a little at exit from a library that it has unloaded by then, so that
@@ -85,9 +94,10 @@ def test_the_same_picture_with_and_without_gl(launch, sandbox, screen):
     from PIL import Image, ImageChops
 
     policy, seen = shown_chooser(launch, sandbox, screen, "policy")
-    assert seen == SOFTWARE
+    assert seen == {**SOFTWARE, "gl driver in the app": []}
     chosen, seen = shown_chooser(launch, sandbox, screen, "user", **HARDWARE_PATHS)
-    assert seen == HARDWARE_PATHS
+    del seen["gl driver in the app"]
+    assert seen == {**HARDWARE_PATHS, "WEBKIT_WEB_RENDER_DEVICE_FILE": None}
 
     difference = ImageChops.difference(Image.open(policy).convert("RGB"),
                                        Image.open(chosen).convert("RGB"))
@@ -96,3 +106,28 @@ def test_the_same_picture_with_and_without_gl(launch, sandbox, screen):
     # blinks; anything else would change far more pixels.
     changed = sum(histogram[8:])
     assert changed <= 0.005 * sum(histogram), f"{changed} pixels differ"
+
+
+WEBGL_PAGE = """<!doctype html><title>WebGL</title><canvas id="c" width="64" height="64"></canvas>
+<script>
+  const gl = document.getElementById("c").getContext("webgl");
+  window.desenho = null;
+  if (gl) {
+    gl.clearColor(1, 0.5, 0, 1);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    const pixel = new Uint8Array(4);
+    gl.readPixels(32, 32, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+    window.desenho = Array.from(pixel);
+  }
+</script>"""
+
+
+def test_webgl_draws_on_the_software_driver(page, servers):
+    """Without a GPU (and no render device for the engine) WebGL still runs, on Mesa's
+    software driver in the web process."""
+    site = servers.http({"/webgl.html": Reply(body=WEBGL_PAGE)})
+    page.go(site.url("/webgl.html"))
+    drawn = page.script("return window.desenho")
+    assert drawn is not None, "no WebGL context"
+    red, green, blue, alpha = drawn
+    assert red == 255 and abs(green - 128) <= 1 and blue == 0 and alpha == 255

@@ -64,25 +64,39 @@ TEST_P(SettingsTest, SetsOnlyWhatTheUserLeftUnset) {
 const EnvironmentSetting kNoGl{"GDK_DEBUG", "gl-disable"};
 const EnvironmentSetting kCairo{"GSK_RENDERER", "cairo"};
 const EnvironmentSetting kNoDmabuf{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"};
+const EnvironmentSetting kNoDevice{"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null/no-gpu"};
 
 INSTANTIATE_TEST_SUITE_P(
     RenderPolicy, SettingsTest,
     testing::Values(
         SettingsCase{"gpu_keeps_hardware_rendering", true, {}, {}},
         SettingsCase{"gpu_ignores_user_variables", true, {{"GSK_RENDERER", "cairo"}}, {}},
-        SettingsCase{"software_paths_without_gpu", false, {}, {kNoGl, kCairo, kNoDmabuf}},
-        // A renderer or a DMA-BUF choice of the user's that draws with GL keeps GL in GDK.
+        SettingsCase{
+            "software_paths_without_gpu", false, {}, {kNoGl, kCairo, kNoDmabuf, kNoDevice}},
+        // A renderer or a DMA-BUF choice of the user's that draws with GL keeps GL in GDK and the
+        // engine's own search for a render device.
         SettingsCase{"user_renderer_wins", false, {{"GSK_RENDERER", "gl"}}, {kNoDmabuf}},
         SettingsCase{"user_empty_renderer_wins", false, {{"GSK_RENDERER", ""}}, {kNoDmabuf}},
-        SettingsCase{"user_cairo_renderer", false, {{"GSK_RENDERER", "cairo"}}, {kNoGl, kNoDmabuf}},
+        SettingsCase{"user_cairo_renderer",
+                     false,
+                     {{"GSK_RENDERER", "cairo"}},
+                     {kNoGl, kNoDmabuf, kNoDevice}},
         SettingsCase{
             "user_dmabuf_choice_wins", false, {{"WEBKIT_DISABLE_DMABUF_RENDERER", "0"}}, {kCairo}},
         SettingsCase{"user_dmabuf_off_already",
                      false,
                      {{"WEBKIT_DISABLE_DMABUF_RENDERER", "yes"}},
-                     {kNoGl, kCairo}},
+                     {kNoGl, kCairo, kNoDevice}},
         // Whatever the user's GDK_DEBUG holds, it is not extended or replaced.
-        SettingsCase{"user_gdk_debug_wins", false, {{"GDK_DEBUG", "events"}}, {kCairo, kNoDmabuf}},
+        SettingsCase{"user_gdk_debug_wins",
+                     false,
+                     {{"GDK_DEBUG", "events"}},
+                     {kCairo, kNoDmabuf, kNoDevice}},
+        // The user's render device is kept, whatever it names.
+        SettingsCase{"user_render_device_wins",
+                     false,
+                     {{"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/dri/renderD129"}},
+                     {kNoGl, kCairo, kNoDmabuf}},
         SettingsCase{
             "user_set_all",
             false,

@@ -1,6 +1,7 @@
 #include "shell/backend.hpp"
 
 #include "shell/gtk/app/gtk_app.hpp"
+#include "shell/gtk/app/heap_trim.hpp"
 #include "shell/gtk/app/messages_language.hpp"
 #include "shell/gtk/engine/render_policy.hpp"
 #include "shell/gtk/engine/scrollbars.hpp"
@@ -17,7 +18,7 @@ Result<std::unique_ptr<RunnableApp>> create_app(const Configuration& configurati
     if (Status folders = check_profile_folders(gtk::user_folders(configuration.app_id)); !folders)
         return folders.error();
     const bool gpu = gtk::apply_render_policy();
-    if (!gpu) gtk::apply_allocation_policy();
+    if (!gpu) gtk::follow_painting_with_heap();
     auto app = gtk::GtkShellApp::create(configuration, builder);
     if (app && !gpu) gtk::use_classic_scrollbars();
     return app;

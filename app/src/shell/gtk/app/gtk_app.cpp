@@ -7,6 +7,7 @@
 
 #include "core/identity.hpp"
 #include "shell/gtk/app/app_icon.hpp"
+#include "shell/gtk/app/heap_trim.hpp"
 #include "shell/gtk/app/wayland_display.hpp"
 #include "shell/gtk/boxes/dark_look.hpp"
 #include "shell/gtk/engine/chooser_storage.hpp"
@@ -51,8 +52,6 @@ Result<std::unique_ptr<RunnableApp>> GtkShellApp::create(const Configuration& co
     if (Status display = apply_wayland_display(); !display) return display.error();
     if (!gtk_init_check()) return Error{"não foi possível abrir a tela"};
     take_launch_token();
-    install_app_icon(configuration.app_id);
-    use_dark_look(kRoleKey);
     return std::unique_ptr<RunnableApp>(new GtkShellApp(configuration, builder));
 }
 
@@ -107,6 +106,15 @@ Result<WindowRef> GtkShellApp::create_window(WindowDescription description) {
     auto window = GtkShellWindow::create(*this, std::move(description), view);
     windows_.push_back(window);
     if (!related) window->navigate(url);
+    // The engine starts its web process in the first navigation; GTK's own start-up work
+    // (theme, icons, the first window's size) runs meanwhile, and before the first paint.
+    if (!dressed_) {
+        dressed_ = true;
+        install_app_icon(configuration_.app_id);
+        use_dark_look(kRoleKey);
+    }
+    window->fit_to_screen();
+    watch_painting(window->gtk_window());
     gtk_window_present(window->gtk_window());
     return WindowRef(window);
 }

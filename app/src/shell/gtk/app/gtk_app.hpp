@@ -70,6 +70,7 @@ class GtkShellApp : public RunnableApp {
     std::vector<std::shared_ptr<GtkShellWindow>> windows_;
     std::function<void()> on_ready_;
     bool activated_ = false;
+    bool dressed_ = false;  // the icon and the dark look, installed with the first window
     bool automation_view_given_ = false;
     std::optional<int> exit_status_;
 };

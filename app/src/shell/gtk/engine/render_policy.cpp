@@ -10,6 +10,9 @@ namespace zev::shell::gtk {
 
 namespace {
 
+// Below a file, so never a device.
+constexpr const char* kNoRenderDevice = "/dev/null/no-gpu";
+
 // Mesa's software drivers, as GALLIUM_DRIVER names them.
 bool is_software_driver(std::string_view name) {
     return name == "llvmpipe" || name == "softpipe" || name == "swr";
@@ -65,6 +68,11 @@ std::vector<EnvironmentSetting> render_settings(bool usable_gpu, const ReadEnvir
     if (!renderer) settings.push_back({"GSK_RENDERER", "cairo"});
     // WebKitGTK: share rendered pages through shared memory instead of DMA-BUF buffers.
     if (!no_dmabuf) settings.push_back({"WEBKIT_DISABLE_DMABUF_RENDERER", "1"});
+    // WebKitGTK: no render device. Left to look for one, the engine opens an EGL display in
+    // this process at the first page load (the software driver and LLVM: about 70 ms and
+    // 10 MiB) only to learn that there is none. The path can never exist.
+    if (!read("WEBKIT_WEB_RENDER_DEVICE_FILE") && !user_wants_gl)
+        settings.push_back({"WEBKIT_WEB_RENDER_DEVICE_FILE", kNoRenderDevice});
     return settings;
 }
 
@@ -79,6 +87,12 @@ void apply_allocation_policy() {
     constexpr int kMiB = 1024 * 1024;
     mallopt(M_MMAP_THRESHOLD, 32 * kMiB);
     mallopt(M_TRIM_THRESHOLD, 64 * kMiB);
+}
+
+void apply_idle_allocation_policy() {
+    constexpr int kMiB = 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kMiB);
+    mallopt(M_TRIM_THRESHOLD, kMiB);
 }
 
 }  // namespace zev::shell::gtk

@@ -3,9 +3,10 @@
 // Without a GPU, GTK's GL renderer and WebKit's DMA-BUF renderer both run on the software GL
 // driver: GTK then compiles its shaders while the first window maps (hundreds of milliseconds
 // at every first start) and both hold far more memory than their non-GL paths, which draw the
-// same picture; GDK even loads the GL driver at start when nothing draws with it. So without a
-// usable GPU the app turns GL off in GDK, asks GTK for its cairo renderer and WebKit for its
-// shared-memory path; with one it leaves hardware rendering alone. A variable the user has
+// same picture; GDK even loads the GL driver at start when nothing draws with it, and WebKit
+// loads it in this process to look for a render device. So without a usable GPU the app turns
+// GL off in GDK, asks GTK for its cairo renderer and WebKit for its shared-memory path and no
+// render device; with one it leaves hardware rendering alone. A variable the user has
 // already set always wins, and a GL path the user chose keeps GL on in GDK.
 //
 // No GTK here: the decision is plain data, so that it can be tested on any machine.
@@ -46,5 +47,10 @@ bool apply_render_policy();
 // and page clearing take most of this process's time on a full-motion page. Keeping buffers of
 // up to 32 MiB in the heap and trimming only past 64 MiB of free top stops that for a few MiB.
 void apply_allocation_policy();
+
+// For while no page is in motion: blocks of a megabyte and more (frame buffers) are mapped apart
+// and go back to the kernel as soon as they are freed, and so does a free heap top past a
+// megabyte, so that a page that paints now and then (a caret's blink) keeps no buffers.
+void apply_idle_allocation_policy();
 
 }  // namespace zev::shell::gtk

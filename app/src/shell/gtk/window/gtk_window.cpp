@@ -88,21 +88,6 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     gtk_overlay_set_child(overlay_, GTK_WIDGET(view_.get()));
     gtk_window_set_child(window_, GTK_WIDGET(overlay_));
     watch_full_screen(GTK_APPLICATION_WINDOW(window_), view_.get(), overlay_, app_.has_menubar());
-    if (description_.inner_size && !place_) {
-        inner_size_ = {logical(description_.inner_size->width),
-                       logical(description_.inner_size->height)};
-        gtk_widget_set_size_request(GTK_WIDGET(view_.get()), inner_size_.width, inner_size_.height);
-        inner_size_ = fit_inner_size(window_, GTK_WIDGET(view_.get()), inner_size_);
-        gtk_widget_set_size_request(GTK_WIDGET(view_.get()), inner_size_.width, inner_size_.height);
-        // The window manager's frame is known only once it has framed the window. Later changes
-        // of the frame (full screen and back) are the manager's, with sizes of its own.
-        on_frame_changed(window_, [weak = weak_from_this(), framed = false]() mutable {
-            auto window = weak.lock();
-            if (!window || framed) return;
-            framed = true;
-            window->fit_into_frame();
-        });
-    }
     finish_drops_for_engine(window_);
     install_browser_keys(window_, view_.get());
     install_zoom(view_.get(), app_.configuration().app_id);
@@ -121,6 +106,23 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     recover_from_crashes(view_.get(), &app_.configuration());
     ask_page_before_closing(window_, view_.get());
     show_load_progress(window_, overlay_, view_.get());
+}
+
+void GtkShellWindow::fit_to_screen() {
+    if (!window_ || !description_.inner_size || place_) return;
+    inner_size_ = {logical(description_.inner_size->width),
+                   logical(description_.inner_size->height)};
+    gtk_widget_set_size_request(GTK_WIDGET(view_.get()), inner_size_.width, inner_size_.height);
+    inner_size_ = fit_inner_size(window_, GTK_WIDGET(view_.get()), inner_size_);
+    gtk_widget_set_size_request(GTK_WIDGET(view_.get()), inner_size_.width, inner_size_.height);
+    // The window manager's frame is known only once it has framed the window. Later changes
+    // of the frame (full screen and back) are the manager's, with sizes of its own.
+    on_frame_changed(window_, [weak = weak_from_this(), framed = false]() mutable {
+        auto window = weak.lock();
+        if (!window || framed) return;
+        framed = true;
+        window->fit_into_frame();
+    });
 }
 
 void GtkShellWindow::connect_signals() {

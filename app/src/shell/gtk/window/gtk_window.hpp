@@ -53,6 +53,9 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
     void close();
     // An empty window that has shown its first web address takes the label of that address.
     void take_label_of(std::string_view uri);
+    // Before the window is first shown: shrinks the inner size it was given to fit the screen.
+    // Realises the window.
+    void fit_to_screen();
 
   private:
     GtkShellWindow(GtkShellApp& app, WindowDescription description);
