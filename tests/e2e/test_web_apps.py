@@ -7,6 +7,7 @@ import json
 import time
 
 from harness.jupyter import jupyter  # noqa: F401  (the fixture)
+from harness.overlay import corner, dark_share, window_image
 from harness.pointer import run_at_click
 from harness.servers import Reply
 from harness.xserver import wait_until
@@ -76,6 +77,7 @@ def test_download_as_saves_a_file_and_the_notebook_keeps_its_window(page, screen
     name = notebook_in(page, notebook).removesuffix(".ipynb")
     page.switch(notebook)
     window = x_window(screen, f"{name} - Jupyter Notebook")
+    assert not notice_shown(screen, window)
     run_at_click(page, screen, sandbox.env(), window, CLICK, "#download_notebook a")
     folder = sandbox.home / "Downloads"
     saved = folder / f"{name}.ipynb"
@@ -90,6 +92,15 @@ def test_download_as_saves_a_file_and_the_notebook_keeps_its_window(page, screen
     page.switch(page.main)
     # No empty window is left behind by the download.
     wait_until(lambda: len(page.handles()) == 2, 10, what="only the tree and the notebook")
+    # The empty window that took the download has gone: the notebook's window says where the
+    # file is.
+    assert wait_until(lambda: notice_shown(screen, window), 10, what="the download notice")
+
+
+def notice_shown(screen, wid):
+    # The notice is dark, in the window's bottom right corner, over the notebook's light page.
+    image = window_image(screen.display_name, wid)
+    return dark_share(image, corner(image, 200, 60)) > 0.3
 
 
 EMPTY_NOTEBOOK = '{"cells": [], "metadata": {}, "nbformat": 4, "nbformat_minor": 5}'

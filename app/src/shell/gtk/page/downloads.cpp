@@ -14,6 +14,7 @@
 #include "core/download_types.hpp"
 #include "shell/gtk/boxes/download_notice.hpp"
 #include "shell/gtk/engine/gobject_ptr.hpp"
+#include "shell/gtk/page/page_origin.hpp"
 #include "shell/gtk/page/page_pace.hpp"
 
 namespace zev::shell::gtk {
@@ -180,7 +181,10 @@ void on_finished(WebKitDownload* download, gpointer data) {
 
 void on_started(WebKitNetworkSession*, WebKitDownload* download, gpointer) {
     WebKitWebView* view = webkit_download_get_web_view(download);
-    auto* state = new Download(view);
+    // An empty window whose first navigation is this download goes once it ends: its opener's
+    // window shows the notice.
+    WebKitWebView* opener = view ? opener_while_empty(view) : nullptr;
+    auto* state = new Download(opener ? opener : view);
     state->by_operator = view && take_operator_input(view);
     g_object_set_data_full(G_OBJECT(download), kStateKey, state,
                            [](gpointer s) { delete static_cast<Download*>(s); });

@@ -8,6 +8,13 @@ namespace zev::shell::gtk {
 namespace {
 
 constexpr char kInheritedKey[] = "zev-opener-origin";
+constexpr char kOpenerKey[] = "zev-opener";
+
+bool has_host(const char* uri) {
+    g_autoptr(GUri) parsed = uri ? g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr) : nullptr;
+    const char* host = parsed ? g_uri_get_host(parsed) : nullptr;
+    return host && *host;
+}
 
 std::optional<PageOrigin> inherited(WebKitWebView* view) {
     const auto* origin =
@@ -36,6 +43,19 @@ void inherit_origin(WebKitWebView* view, WebKitWebView* opener) {
     if (!origin || view == opener) return;
     g_object_set_data_full(G_OBJECT(view), kInheritedKey, new PageOrigin(std::move(*origin)),
                            [](gpointer data) { delete static_cast<PageOrigin*>(data); });
+    auto* weak = g_new0(GWeakRef, 1);
+    g_weak_ref_init(weak, opener);
+    g_object_set_data_full(G_OBJECT(view), kOpenerKey, weak, [](gpointer data) {
+        g_weak_ref_clear(static_cast<GWeakRef*>(data));
+        g_free(data);
+    });
+}
+
+WebKitWebView* opener_while_empty(WebKitWebView* view) {
+    auto* weak = static_cast<GWeakRef*>(g_object_get_data(G_OBJECT(view), kOpenerKey));
+    if (!weak || has_host(webkit_web_view_get_uri(view))) return nullptr;
+    g_autoptr(GObject) opener = static_cast<GObject*>(g_weak_ref_get(weak));
+    return opener ? WEBKIT_WEB_VIEW(opener) : nullptr;  // the opener's window holds its view
 }
 
 }  // namespace zev::shell::gtk

@@ -21,4 +21,8 @@ std::optional<PageOrigin> page_origin(WebKitWebView* view);
 // has no host (an empty page that the opener fills in).
 void inherit_origin(WebKitWebView* view, WebKitWebView* opener);
 
+// The view whose page opened `view`, while `view` shows no address with a host of its own and
+// the opener is still there; else nullptr.
+WebKitWebView* opener_while_empty(WebKitWebView* view);
+
 }  // namespace zev::shell::gtk
