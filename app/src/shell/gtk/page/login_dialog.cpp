@@ -6,6 +6,7 @@
 
 #include "core/browser_texts.hpp"
 #include "core/login_texts.hpp"
+#include "shell/gtk/boxes/dialog_card.hpp"
 #include "shell/gtk/boxes/keyboard_focus.hpp"
 #include "shell/gtk/engine/gobject_ptr.hpp"
 #include "shell/gtk/page/login_realm.hpp"
@@ -34,12 +35,6 @@ Shown* shown_of(GtkWidget* layer) {
 
 GtkWidget* layer_of_view(WebKitWebView* view) {
     return static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(view), kLayerKey));
-}
-
-GtkWidget* layer_of_widget(GtkWidget* widget) {
-    for (; widget; widget = gtk_widget_get_parent(widget))
-        if (shown_of(widget)) return widget;
-    return nullptr;
 }
 
 void close_layer(GtkWidget* layer) {
@@ -72,13 +67,13 @@ void finish(GtkWidget* layer, bool log_in) {
     close_layer(layer);
 }
 
-GtkWidget* text_label(const std::string& text, const char* css_class) {
-    GtkWidget* label = gtk_label_new(text.c_str());  // plain text, never markup
-    gtk_label_set_wrap(GTK_LABEL(label), TRUE);
-    gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
-    gtk_label_set_xalign(GTK_LABEL(label), 0);
-    if (css_class) gtk_widget_add_css_class(label, css_class);
-    return label;
+// The answers of the buttons; Enter in a field logs in.
+void on_log_in(GtkWidget* widget, gpointer) {
+    finish(layer_of_widget(widget, kShownKey), true);
+}
+
+void on_refuse(GtkWidget* widget, gpointer) {
+    finish(layer_of_widget(widget, kShownKey), false);
 }
 
 GtkEditable* field(GtkWidget* box, std::string_view name, bool secret) {
@@ -88,23 +83,9 @@ GtkEditable* field(GtkWidget* box, std::string_view name, bool secret) {
     gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
     gtk_accessible_update_property(GTK_ACCESSIBLE(entry), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                    std::string(name).c_str(), -1);
-    // Enter in a field logs in.
-    g_signal_connect(entry, "activate",
-                     G_CALLBACK(+[](GtkWidget* e, gpointer) { finish(layer_of_widget(e), true); }),
-                     nullptr);
+    g_signal_connect(entry, "activate", G_CALLBACK(on_log_in), nullptr);
     gtk_box_append(GTK_BOX(box), entry);
     return GTK_EDITABLE(entry);
-}
-
-GtkWidget* answer_button(std::string_view text, bool log_in) {
-    GtkWidget* button = gtk_button_new_with_label(std::string(text).c_str());
-    gtk_widget_set_size_request(button, 110, -1);
-    g_signal_connect(
-        button, "clicked",
-        log_in ? G_CALLBACK(+[](GtkWidget* b, gpointer) { finish(layer_of_widget(b), true); })
-               : G_CALLBACK(+[](GtkWidget* b, gpointer) { finish(layer_of_widget(b), false); }),
-        nullptr);
-    return button;
 }
 
 std::string server_of(WebKitAuthenticationRequest* request) {
@@ -129,8 +110,8 @@ void fill_card(GtkWidget* card, Shown& shown) {
     GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     gtk_widget_set_halign(buttons, GTK_ALIGN_END);
     gtk_box_append(GTK_BOX(card), buttons);
-    gtk_box_append(GTK_BOX(buttons), answer_button(kCancelText, false));
-    GtkWidget* log_in = answer_button(kLoginText, true);
+    gtk_box_append(GTK_BOX(buttons), answer_button(kCancelText, G_CALLBACK(on_refuse)));
+    GtkWidget* log_in = answer_button(kLoginText, G_CALLBACK(on_log_in));
     mark_default_button(log_in);
     gtk_box_append(GTK_BOX(buttons), log_in);
 }
@@ -143,46 +124,11 @@ gboolean on_key(GtkEventControllerKey*, guint key, guint, GdkModifierType, gpoin
     return TRUE;
 }
 
-void watch_keys_once(GtkOverlay* overlay, WebKitWebView* view) {
-    if (g_object_get_data(G_OBJECT(overlay), "zev-login-keys")) return;
-    g_object_set_data(G_OBJECT(overlay), "zev-login-keys", GINT_TO_POINTER(1));
-    GtkEventController* keys = gtk_event_controller_key_new();
-    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
-    g_signal_connect_object(keys, "key-pressed", G_CALLBACK(on_key), view, GConnectFlags{});
-    gtk_widget_add_controller(GTK_WIDGET(overlay), keys);
-}
-
-// The page behind the login is dimmed, as behind the page's own dialogs.
-void add_style_once() {
-    static bool added = false;
-    if (added) return;
-    added = true;
-    auto css = GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new());
-    gtk_css_provider_load_from_data(
-        css.get(), ".zev-login-dialog { background-color: rgba(0, 0, 0, 0.45); }", -1);
-    gtk_style_context_add_provider_for_display(gdk_display_get_default(),
-                                               GTK_STYLE_PROVIDER(css.get()),
-                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-}
-
-GtkWidget* new_card() {
-    GtkWidget* card = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
-    gtk_widget_add_css_class(card, "osd");
-    gtk_widget_add_css_class(card, "zev-box");
-    gtk_widget_set_halign(card, GTK_ALIGN_CENTER);
-    gtk_widget_set_valign(card, GTK_ALIGN_CENTER);
-    gtk_widget_set_vexpand(card, TRUE);
-    gtk_widget_set_size_request(card, 420, -1);
-    return card;
-}
-
 void show_login(GtkOverlay* overlay, WebKitWebView* view, WebKitAuthenticationRequest* request) {
-    add_style_once();
-    // The layer covers the page, so the page takes no click while the login waits.
-    GtkWidget* layer = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_widget_set_hexpand(layer, TRUE);
-    gtk_widget_set_vexpand(layer, TRUE);
-    gtk_widget_add_css_class(layer, "zev-login-dialog");
+    // The layer covers the page, so the page takes no click while the login waits; the page
+    // behind it is dimmed, as behind the page's own dialogs.
+    const DialogCard dialog_card = new_dialog_card("zev-login-dialog", 8);
+    GtkWidget* layer = dialog_card.layer;
     auto* shown = new Shown{GObjectPtr<WebKitWebView>::retain(view),
                             GObjectPtr<WebKitAuthenticationRequest>::retain(request)};
     g_object_set_data_full(G_OBJECT(layer), kShownKey, shown, [](gpointer s) {
@@ -200,26 +146,12 @@ void show_login(GtkOverlay* overlay, WebKitWebView* view, WebKitAuthenticationRe
                          if (GtkWidget* l = layer_of_view(cancelled->view.get())) close_layer(l);
                      }),
                      shown);
-    GtkWidget* card = new_card();
-    GtkWidget* inner = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
-    gtk_widget_set_margin_top(inner, 18);
-    gtk_widget_set_margin_bottom(inner, 18);
-    gtk_widget_set_margin_start(inner, 20);
-    gtk_widget_set_margin_end(inner, 20);
-    gtk_box_append(GTK_BOX(card), inner);
-    fill_card(inner, *shown);
-    gtk_box_append(GTK_BOX(layer), card);
-    watch_keys_once(overlay, view);
+    fill_card(dialog_card.inner, *shown);
+    watch_keys_once(overlay, "zev-login-keys", on_key, view);
     gtk_overlay_add_overlay(overlay, layer);
     g_object_set_data(G_OBJECT(view), kLayerKey, layer);
     // From the page to the user field, once it is on screen.
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT_IDLE,
-        [](gpointer widget) -> gboolean {
-            give_keyboard(GTK_WIDGET(widget));
-            return G_SOURCE_REMOVE;
-        },
-        g_object_ref(shown->user), g_object_unref);
+    give_keyboard_when_shown(GTK_WIDGET(shown->user));
 }
 
 gboolean on_authenticate(WebKitWebView* view, WebKitAuthenticationRequest* request, gpointer) {

@@ -6,6 +6,7 @@
 
 #include "core/browser_texts.hpp"
 #include "core/dialog_pace.hpp"
+#include "shell/gtk/boxes/dialog_card.hpp"
 #include "shell/gtk/boxes/keyboard_focus.hpp"
 #include "shell/gtk/engine/gobject_ptr.hpp"
 #include "shell/gtk/page/leave_guard.hpp"
@@ -80,21 +81,13 @@ void finish(GtkWidget* layer, bool positive) {
     if (gtk_widget_get_parent(GTK_WIDGET(view))) gtk_widget_grab_focus(GTK_WIDGET(view));
 }
 
-GtkWidget* layer_of_widget(GtkWidget* widget) {
-    for (; widget; widget = gtk_widget_get_parent(widget))
-        if (shown_of(widget)) return widget;
-    return nullptr;
+// The answers of the dialog's buttons, and of Enter in the prompt's field.
+void on_positive(GtkWidget* widget, gpointer) {
+    finish(layer_of_widget(widget, kShownKey), true);
 }
 
-GtkWidget* answer_button(std::string_view text, bool positive) {
-    GtkWidget* button = gtk_button_new_with_label(std::string(text).c_str());
-    gtk_widget_set_size_request(button, 110, -1);
-    g_signal_connect(
-        button, "clicked",
-        positive ? G_CALLBACK(+[](GtkWidget* b, gpointer) { finish(layer_of_widget(b), true); })
-                 : G_CALLBACK(+[](GtkWidget* b, gpointer) { finish(layer_of_widget(b), false); }),
-        nullptr);
-    return button;
+void on_negative(GtkWidget* widget, gpointer) {
+    finish(layer_of_widget(widget, kShownKey), false);
 }
 
 void answer_with_first(GtkWidget* layer) {
@@ -127,24 +120,6 @@ gboolean on_key(GtkEventControllerKey* controller, guint key, guint, GdkModifier
     return FALSE;
 }
 
-void watch_keys_once(GtkOverlay* overlay, WebKitWebView* view) {
-    if (g_object_get_data(G_OBJECT(overlay), "zev-dialog-keys")) return;
-    g_object_set_data(G_OBJECT(overlay), "zev-dialog-keys", GINT_TO_POINTER(1));
-    GtkEventController* keys = gtk_event_controller_key_new();
-    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
-    g_signal_connect_object(keys, "key-pressed", G_CALLBACK(on_key), view, GConnectFlags{});
-    gtk_widget_add_controller(GTK_WIDGET(overlay), keys);
-}
-
-GtkWidget* text_label(const std::string& text, const char* css_class) {
-    GtkWidget* label = gtk_label_new(text.c_str());  // plain text, never markup
-    gtk_label_set_wrap(GTK_LABEL(label), TRUE);
-    gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
-    gtk_label_set_xalign(GTK_LABEL(label), 0);
-    if (css_class) gtk_widget_add_css_class(label, css_class);
-    return label;
-}
-
 // The card: heading, message, the prompt's field, the offer to stop dialogs, the buttons.
 // Returns the widget that has the focus at first (Enter answers with it).
 GtkWidget* fill_card(GtkWidget* card, Shown& shown, bool offer_suppress) {
@@ -164,9 +139,7 @@ GtkWidget* fill_card(GtkWidget* card, Shown& shown, bool offer_suppress) {
         GtkWidget* entry = gtk_entry_new();
         const char* initial = webkit_script_dialog_prompt_get_default_text(dialog);
         gtk_editable_set_text(GTK_EDITABLE(entry), initial ? initial : "");
-        g_signal_connect(
-            entry, "activate",
-            G_CALLBACK(+[](GtkWidget* e, gpointer) { finish(layer_of_widget(e), true); }), nullptr);
+        g_signal_connect(entry, "activate", G_CALLBACK(on_positive), nullptr);
         shown.entry = GTK_EDITABLE(entry);
         gtk_box_append(GTK_BOX(card), entry);
     }
@@ -179,12 +152,14 @@ GtkWidget* fill_card(GtkWidget* card, Shown& shown, bool offer_suppress) {
     GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     gtk_widget_set_halign(buttons, GTK_ALIGN_END);
     gtk_box_append(GTK_BOX(card), buttons);
-    GtkWidget* positive = answer_button(leave_question ? kLeaveText : kOkText, true);
+    GtkWidget* positive =
+        answer_button(leave_question ? kLeaveText : kOkText, G_CALLBACK(on_positive));
     if (type == WEBKIT_SCRIPT_DIALOG_ALERT) {
         gtk_box_append(GTK_BOX(buttons), positive);
         return positive;
     }
-    GtkWidget* negative = answer_button(leave_question ? kStayText : kCancelText, false);
+    GtkWidget* negative =
+        answer_button(leave_question ? kStayText : kCancelText, G_CALLBACK(on_negative));
     gtk_box_append(GTK_BOX(buttons), negative);
     gtk_box_append(GTK_BOX(buttons), positive);
     if (shown.entry) return GTK_WIDGET(shown.entry);
@@ -192,27 +167,11 @@ GtkWidget* fill_card(GtkWidget* card, Shown& shown, bool offer_suppress) {
     return leave_question ? negative : positive;
 }
 
-// The page behind a dialog is dimmed, as the engine's own dialogs do.
-void add_style_once() {
-    static bool added = false;
-    if (added) return;
-    added = true;
-    GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(
-        css, ".zev-script-dialog { background-color: rgba(0, 0, 0, 0.45); }", -1);
-    gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(css),
-                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(css);
-}
-
 void show_dialog(GtkOverlay* overlay, WebKitWebView* view, WebKitScriptDialog* dialog,
                  bool offer_suppress) {
-    add_style_once();
     // The layer covers the page, so the page takes no click while its dialog waits.
-    GtkWidget* layer = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_widget_set_hexpand(layer, TRUE);
-    gtk_widget_set_vexpand(layer, TRUE);
-    gtk_widget_add_css_class(layer, "zev-script-dialog");
+    const DialogCard dialog_card = new_dialog_card("zev-script-dialog", 12);
+    GtkWidget* layer = dialog_card.layer;
     auto* shown =
         new Shown{GObjectPtr<WebKitWebView>::retain(view), webkit_script_dialog_ref(dialog)};
     g_object_set_data_full(G_OBJECT(layer), kShownKey, shown, [](gpointer s) {
@@ -221,34 +180,14 @@ void show_dialog(GtkOverlay* overlay, WebKitWebView* view, WebKitScriptDialog* d
         webkit_script_dialog_unref(done->dialog);
         delete done;
     });
-    GtkWidget* card = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
-    gtk_widget_add_css_class(card, "osd");
-    gtk_widget_add_css_class(card, "zev-box");
-    gtk_widget_set_halign(card, GTK_ALIGN_CENTER);
-    gtk_widget_set_valign(card, GTK_ALIGN_CENTER);
-    gtk_widget_set_vexpand(card, TRUE);
-    gtk_widget_set_size_request(card, 420, -1);
-    GtkWidget* inner = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
-    gtk_widget_set_margin_top(inner, 18);
-    gtk_widget_set_margin_bottom(inner, 18);
-    gtk_widget_set_margin_start(inner, 20);
-    gtk_widget_set_margin_end(inner, 20);
-    gtk_box_append(GTK_BOX(card), inner);
-    GtkWidget* first = fill_card(inner, *shown, offer_suppress);
+    GtkWidget* first = fill_card(dialog_card.inner, *shown, offer_suppress);
     shown->first = first;
     mark_default_button(first);
-    gtk_box_append(GTK_BOX(layer), card);
-    watch_keys_once(overlay, view);
+    watch_keys_once(overlay, "zev-dialog-keys", on_key, view);
     gtk_overlay_add_overlay(overlay, layer);
     state_of(view).layer = layer;
     // From the page to the dialog, once it is on screen.
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT_IDLE,
-        [](gpointer widget) -> gboolean {
-            give_keyboard(GTK_WIDGET(widget));
-            return G_SOURCE_REMOVE;
-        },
-        g_object_ref(first), g_object_unref);
+    give_keyboard_when_shown(first);
 }
 
 gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer) {
