@@ -74,7 +74,9 @@ gboolean on_no_answer(gpointer data) {
     Leaving* leaving = leaving_of(view);
     if (!leaving) return G_SOURCE_REMOVE;
     leaving->timer = 0;
-    if (shows_script_dialog(view)) return G_SOURCE_REMOVE;  // the operator's answer decides
+    // The page's own question before it is left waits for the operator's answer; any other
+    // dialog (a loop of alerts) is the page not answering.
+    if (shows_leave_question(view)) return G_SOURCE_REMOVE;
     // The page waits for the operator's answer in another window: that window comes forward,
     // and the request waits for the page as long as the operator takes.
     if (WebKitWebView* asking = sharer_waiting_for_operator(view)) {

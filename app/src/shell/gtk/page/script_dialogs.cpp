@@ -246,4 +246,11 @@ bool shows_script_dialog(WebKitWebView* view) {
     return state_of(view).layer != nullptr;
 }
 
+bool shows_leave_question(WebKitWebView* view) {
+    GtkWidget* layer = state_of(view).layer;
+    const Shown* shown = layer ? shown_of(layer) : nullptr;
+    return shown && webkit_script_dialog_get_dialog_type(shown->dialog) ==
+                        WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
+}
+
 }  // namespace zev::shell::gtk

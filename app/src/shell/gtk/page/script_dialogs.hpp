@@ -16,5 +16,7 @@ void dismiss_script_dialogs(WebKitWebView* view);
 
 // Whether the page waits for the operator's answer to one of its dialogs.
 bool shows_script_dialog(WebKitWebView* view);
+// Whether that dialog is the page's question before it is left ("Sair desta página?").
+bool shows_leave_question(WebKitWebView* view);
 
 }  // namespace zev::shell::gtk
