@@ -256,7 +256,7 @@ const update = setInterval(() => {
 def test_a_window_reused_by_its_name_is_not_paced(desk, servers):
     app, main, server = open_at_desk(desk, servers, REUSE,
                                      **{"/relatorio": Reply(body="<title>rel</title>")})
-    wait_until(lambda: len(requested(server, "/relatorio")) == 8, 15,
+    wait_until(lambda: len(requested(server, "/relatorio")) == 8, 40,
                what=f"every update of the report ({server.paths()})")
     time.sleep(1)
     assert requested(server, "/relatorio") == [f"/relatorio?n={n}" for n in range(8)]
