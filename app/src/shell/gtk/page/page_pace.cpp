@@ -2,7 +2,6 @@
 
 #include <gtk/gtk.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -43,16 +42,15 @@ bool recent(const OperatorInput& input) {
 
 enum class Kind { windows, downloads };
 
-struct ServerPace {
-    GesturePolicy windows = window_policy();
-    GesturePolicy downloads = download_policy();
-    GesturePolicy& of(Kind kind) { return kind == Kind::windows ? windows : downloads; }
-};
-
 // By server host (every port of a machine shares one), for the whole run.
-ServerPace& pace_of(const PageOrigin& origin) {
-    static std::map<std::string, ServerPace> by_host;
-    return by_host[origin_host(origin.key)];
+PaceBook& book_of(Kind kind) {
+    static PaceBook windows = window_book();
+    static PaceBook downloads = download_book();
+    return kind == Kind::windows ? windows : downloads;
+}
+
+PaceVerdict decide(Kind kind, const PageOrigin& origin, Initiative initiative) {
+    return book_of(kind).decide(origin_host(origin.key), initiative, PaceClock::now());
 }
 
 GtkOverlay* overlay_of(WebKitWebView* view) {
@@ -90,7 +88,8 @@ std::string question_text(Kind kind, const PageOrigin& origin, unsigned refused)
 }
 
 void on_answer(OpenQuestion* question, const PageOrigin& origin, Kind kind, bool allow) {
-    pace_of(origin).of(kind).choose(allow ? OperatorChoice::allowed : OperatorChoice::blocked);
+    book_of(kind).choose(origin_host(origin.key),
+                         allow ? OperatorChoice::allowed : OperatorChoice::blocked);
     question->bar = nullptr;
     question->refused = 0;
     auto waiting = std::move(question->waiting);
@@ -154,7 +153,7 @@ bool admit_window_request(WebKitWebView* opener, bool user_gesture) {
     const auto origin = page_origin(opener);
     if (!origin) return true;  // the app's own pages, the empty page
     const Initiative initiative = window_initiative(opener, user_gesture);
-    switch (pace_of(*origin).windows.decide(initiative, PaceClock::now())) {
+    switch (decide(Kind::windows, *origin, initiative)) {
         case PaceVerdict::go:
             return true;
         case PaceVerdict::refuse:
@@ -169,7 +168,8 @@ bool admit_window_request(WebKitWebView* opener, bool user_gesture) {
 void admit_download(WebKitWebView* view, bool by_operator, std::function<void(bool)> go) {
     const auto origin = view ? page_origin(view) : std::nullopt;
     if (!origin) return go(true);
-    switch (pace_of(*origin).downloads.decide(by_operator, PaceClock::now())) {
+    switch (decide(Kind::downloads, *origin,
+                   by_operator ? Initiative::operator_input : Initiative::page)) {
         case PaceVerdict::go:
             return go(true);
         case PaceVerdict::refuse:
