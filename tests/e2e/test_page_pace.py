@@ -263,9 +263,50 @@ def test_a_window_reused_by_its_name_is_not_paced(desk, servers):
     assert prompt_box(desk.screen, main) is None
 
 
+# An empty window opened at once, whose address the page sets once an answer arrives (a save
+# first, as Jupyter's "Download as" does): the window's download comes long after the click.
+LATER = """const w = window.open();
+fetch('/guardar').then(() => { w.location = arguments[0]; });
+return w !== null;"""
+LATER_ROUTES = {
+    "/": Reply(body=PAGE),
+    "/guardar": Reply(body="ok", delay=1.5),
+    **{f"/{name}": Reply(content_type="text/csv", body=CSV, headers=(
+        ("Content-Disposition", f'attachment; filename="{name}"'),)) for name in ("a.csv", "b.csv")},
+}
+
+
 def prompt_anywhere(screen):
     """The first window that shows a question over its page, or None."""
     return next((w for w in screen.toplevels() if prompt_box(screen, w)), None)
+
+
+def test_an_empty_window_opened_by_a_click_carries_it_to_its_download(page, servers, screen,
+                                                                     sandbox):
+    site = servers.http(LATER_ROUTES)
+    page.go(site.url("/"))
+    wid = main_window(screen)
+    folder = downloads(sandbox)
+    # Two clicks within a minute: each one's file is saved, and nobody is asked.
+    for n, name in enumerate(["a.csv", "b.csv"]):
+        assert run_at_click(page, screen, sandbox.env(), wid, LATER, "/" + name)
+        wait_until(lambda: files_in(folder) == ["a.csv", "b.csv"][:n + 1], 20,
+                   what=f"{name} saved (now {files_in(folder)})")
+        wait_until(lambda: len(page.handles()) == 1, 10, what="the empty window to go")
+    assert prompt_anywhere(screen) is None
+
+
+def test_an_empty_window_opened_without_a_click_downloads_at_the_servers_pace(page, servers,
+                                                                             screen, sandbox):
+    site = servers.http(LATER_ROUTES)
+    page.go(site.url("/"))
+    main_window(screen)
+    folder = downloads(sandbox)
+    assert page.script(LATER, "/a.csv")
+    wait_until(lambda: files_in(folder) == ["a.csv"], 20, what="the first file")
+    assert page.script(LATER, "/b.csv")
+    wait_until(lambda: prompt_anywhere(screen), 20, what="the question about the second file")
+    assert files_in(folder) == ["a.csv"]
 
 
 # Windows without a click from pages on several names of one machine, each name with a budget

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/gesture_pace.hpp"
@@ -24,6 +25,10 @@ struct OperatorInput {
     gint64 at = 0;
     bool opened_window = false;
     bool started_download = false;
+    bool window_admitted = false;  // the window being created now is the one of this input
+    // In a window that the opener's click opened: that click, for the window's own navigation
+    // or download, however late the opener's page sets its address.
+    bool carried = false;
 };
 
 OperatorInput& operator_input(WebKitWebView* view) {
@@ -123,6 +128,14 @@ gboolean on_input(GtkEventControllerLegacy* controller, GdkEvent* event, gpointe
     return FALSE;  // the page gets every event as before
 }
 
+void on_window_load(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+    const char* uri = webkit_web_view_get_uri(view);
+    if (event != WEBKIT_LOAD_COMMITTED || !uri || g_str_has_prefix(uri, "about:")) return;
+    // A page now, whose own downloads are its own.
+    operator_input(view).carried = false;
+    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_window_load), nullptr);
+}
+
 }  // namespace
 
 void watch_operator_input(WebKitWebView* view) {
@@ -134,8 +147,9 @@ void watch_operator_input(WebKitWebView* view) {
 
 bool take_operator_input(WebKitWebView* view) {
     OperatorInput& input = operator_input(view);
-    const bool fresh = recent(input) && !input.started_download;
+    const bool fresh = (input.carried || recent(input)) && !input.started_download;
     input.started_download = true;
+    input.carried = false;
     return fresh;
 }
 
@@ -155,6 +169,7 @@ bool admit_window_request(WebKitWebView* opener, bool user_gesture) {
     const Initiative initiative = window_initiative(opener, user_gesture);
     switch (decide(Kind::windows, *origin, initiative)) {
         case PaceVerdict::go:
+            operator_input(opener).window_admitted = initiative == Initiative::operator_input;
             return true;
         case PaceVerdict::refuse:
             return false;
@@ -163,6 +178,13 @@ bool admit_window_request(WebKitWebView* opener, bool user_gesture) {
             return false;
     }
     return false;
+}
+
+void hand_input_to_window(WebKitWebView* opener, WebKitWebView* window) {
+    const bool admitted = std::exchange(operator_input(opener).window_admitted, false);
+    if (!admitted || !window) return;
+    operator_input(window).carried = true;
+    g_signal_connect(window, "load-changed", G_CALLBACK(on_window_load), nullptr);
 }
 
 void admit_download(WebKitWebView* view, bool by_operator, std::function<void(bool)> go) {
