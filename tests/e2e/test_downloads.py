@@ -184,12 +184,23 @@ def test_a_download_that_cannot_be_saved_says_so(page, site, sandbox, screen):
 
 # What a page may hand over as a download, and whether "Abrir" may open it: only documents
 # (name, data and executable bit agree), never a program, a desktop entry, a script or a web
-# page disguised by its name. "Abrir pasta" is offered for every saved file.
+# page disguised by its name, never PostScript (a program) or a playlist (addresses that the
+# player opens, file: ones among them). "Abrir pasta" is offered for every saved file.
 ELF = Path("/bin/true").read_bytes()
 DESKTOP_ENTRY = "[Desktop Entry]\nType=Application\nName=Escala\nExec=sh -c 'touch /tmp/x'\n"
 SCRIPT = "#!/bin/sh\ntouch \"$HOME/aberto\"\n"
 DISGUISED = "<!DOCTYPE html><html><body><script>document.title='aberto'</script></body></html>"
 NBSP_NAME = "filename*=UTF-8''relatorio.pdf%C2%A0"
+EPS = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n0 0 moveto 10 10 lineto stroke\n"
+POSTSCRIPT = "%!PS-Adobe-3.0\n(/etc/passwd) (r) file pop showpage\n"
+M3U = "#EXTM3U\n#EXTINF:-1,Senhas\nfile:///etc/passwd\nhttp://127.0.0.1:9/x.mp3\n"
+PLS = "[playlist]\nFile1=file:///etc/passwd\nNumberOfEntries=1\nVersion=2\n"
+XSPF = ('<?xml version="1.0" encoding="UTF-8"?>\n<playlist version="1" '
+        'xmlns="http://xspf.org/ns/0/"><trackList><track><location>file:///etc/passwd'
+        '</location></track></trackList></playlist>\n')
+ASX = '<asx version="3.0"><entry><ref href="file:///etc/passwd"/></entry></asx>\n'
+PNG = bytes.fromhex("89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c489"
+                    "0000000d4944415478da63f8ffffff7f0009fb03fd2a86e38a0000000049454e44ae426082")
 OFFERED = {  # path: (reply, the saved name, "Abrir" offered)
     "/escala.csv": (Reply(content_type="text/csv", body=CSV), "escala.csv", True),
     "/programa": (Reply(content_type="application/octet-stream", body=ELF), "programa", False),
@@ -200,6 +211,18 @@ OFFERED = {  # path: (reply, the saved name, "Abrir" offered)
                          headers=(("Content-Disposition", "attachment; " + NBSP_NAME),)),
                    "relatorio.pdf", False),
     "/texto.txt": (Reply(content_type="text/plain", body=SCRIPT), "texto.txt", False),
+    "/retrato.png": (Reply(content_type="image/png", body=PNG), "retrato.png", True),
+    "/foto.png": (Reply(content_type="image/png", body=CSV), "foto.png", False),
+    "/logo.eps": (Reply(content_type="application/postscript", body=EPS), "logo.eps", False),
+    "/folha.ps": (Reply(content_type="application/postscript", body=POSTSCRIPT), "folha.ps",
+                  False),
+    "/radio.m3u": (Reply(content_type="audio/x-mpegurl", body=M3U), "radio.m3u", False),
+    "/radio.m3u8": (Reply(content_type="application/vnd.apple.mpegurl", body=M3U),
+                    "radio.m3u8", False),
+    "/radio.pls": (Reply(content_type="audio/x-scpls", body=PLS), "radio.pls", False),
+    "/radio.xspf": (Reply(content_type="application/xspf+xml", body=XSPF), "radio.xspf",
+                    False),
+    "/radio.asx": (Reply(content_type="video/x-ms-asf", body=ASX), "radio.asx", False),
 }
 OFFER_TITLE = "Arquivos"
 # Each click of the operator downloads the next file of the list.

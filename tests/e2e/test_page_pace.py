@@ -261,3 +261,92 @@ def test_a_window_reused_by_its_name_is_not_paced(desk, servers):
     time.sleep(1)
     assert requested(server, "/relatorio") == [f"/relatorio?n={n}" for n in range(8)]
     assert prompt_box(desk.screen, main) is None
+
+
+# An empty window opened at once, whose address the page sets once an answer arrives (a save
+# first, as Jupyter's "Download as" does): the window's download comes long after the click.
+LATER = """const w = window.open();
+fetch('/guardar').then(() => { w.location = arguments[0]; });
+return w !== null;"""
+LATER_ROUTES = {
+    "/": Reply(body=PAGE),
+    "/guardar": Reply(body="ok", delay=1.5),
+    **{f"/{name}": Reply(content_type="text/csv", body=CSV, headers=(
+        ("Content-Disposition", f'attachment; filename="{name}"'),)) for name in ("a.csv", "b.csv")},
+}
+
+
+def prompt_anywhere(screen):
+    """The first window that shows a question over its page, or None."""
+    return next((w for w in screen.toplevels() if prompt_box(screen, w)), None)
+
+
+def test_an_empty_window_opened_by_a_click_carries_it_to_its_download(page, servers, screen,
+                                                                     sandbox):
+    site = servers.http(LATER_ROUTES)
+    page.go(site.url("/"))
+    wid = main_window(screen)
+    folder = downloads(sandbox)
+    # Two clicks within a minute: each one's file is saved, and nobody is asked.
+    for n, name in enumerate(["a.csv", "b.csv"]):
+        assert run_at_click(page, screen, sandbox.env(), wid, LATER, "/" + name)
+        wait_until(lambda: files_in(folder) == ["a.csv", "b.csv"][:n + 1], 20,
+                   what=f"{name} saved (now {files_in(folder)})")
+        wait_until(lambda: len(page.handles()) == 1, 10, what="the empty window to go")
+    assert prompt_anywhere(screen) is None
+
+
+def test_an_empty_window_opened_without_a_click_downloads_at_the_servers_pace(page, servers,
+                                                                             screen, sandbox):
+    site = servers.http(LATER_ROUTES)
+    page.go(site.url("/"))
+    main_window(screen)
+    folder = downloads(sandbox)
+    assert page.script(LATER, "/a.csv")
+    wait_until(lambda: files_in(folder) == ["a.csv"], 20, what="the first file")
+    assert page.script(LATER, "/b.csv")
+    wait_until(lambda: prompt_anywhere(screen), 20, what="the question about the second file")
+    assert files_in(folder) == ["a.csv"]
+
+
+# Windows without a click from pages on several names of one machine, each name with a budget
+# of its own: the main page opens a page on each of three other names; once the main page's
+# burst has passed, it has each of them ask for three windows at the same moment. The nine
+# would all open by the names' own budgets; all servers together keep six within five seconds.
+TREE = """<title>pagina</title><body style='margin:0;background:#fff'><script>
+const branches = {names!r}.map((n, i) => window.open(n + '/ramo' + i, '_blank'));
+let ready = 0;
+addEventListener('message', () => {{
+  if (++ready === branches.length)
+    setTimeout(() => branches.forEach((b) => b.postMessage('abrir', '*')), 5500);
+}});
+</script>"""
+BRANCH = """<title>ramo</title><script>
+addEventListener('message', () => {
+  for (let i = 0; i < 3; i++) window.open(location.pathname + '-folha' + i, '_blank');
+});
+opener.postMessage('pronto', '*');
+</script>"""
+
+
+def test_windows_without_a_click_of_every_name_of_a_machine_share_one_bound(page, servers,
+                                                                            screen):
+    branch = {**{f"/ramo{b}": Reply(body=BRANCH) for b in range(3)},
+              **{f"/ramo{b}-folha{i}": Reply(body="<title>folha</title>")
+                 for b in range(3) for i in range(3)}}
+    main = servers.http({"/": Reply(body=""), **branch})
+    others = [servers.http(branch, host=f"127.0.0.{n}") for n in (2, 3)]
+    names = [main.base.replace("127.0.0.1", "localhost")] + [o.base for o in others]
+    main.set_route("/", Reply(body=TREE.format(names=names)))
+    page.go(main.url("/"))
+
+    def leaves():
+        return [p for s in [main] + others for p in s.paths() if "-folha" in p]
+
+    wait_until(lambda: len([p for s in [main] + others for p in s.paths() if p.startswith(
+        "/ramo") and "-" not in p]) == 3,
+               20, what=f"the three branches ({[s.paths() for s in [main] + others]})")
+    wait_until(lambda: len(leaves()) >= 6, 30, what=f"the windows of the branches ({leaves()})")
+    wait_until(lambda: prompt_anywhere(screen), 20, what="the question of the third branch")
+    time.sleep(1)
+    assert len(leaves()) == 6, leaves()

@@ -1,6 +1,6 @@
 """Printing a page (Ctrl+P and the page's window.print()) at a desktop: the print dialog's
 "print to file" writes the page's title as a PDF into the user's documents folder (the XDG
-setting), never into the folder the app was started in."""
+setting), never into the folder the app was started in, and never over a document there."""
 
 import time
 
@@ -35,16 +35,19 @@ def pdfs(folder):
     return sorted(p.name for p in folder.rglob("*.pdf")) if folder.exists() else []
 
 
-@pytest.mark.parametrize("keys", ["ctrl+p", "p"], ids=["ctrl-p", "window-print"])
-def test_print_to_file_writes_the_title_into_the_documents_folder(desk, servers, documents,
-                                                                   keys):
-    server = servers.zev(json_reply({"papel": "gc"}), {"/": Reply(body=PAGE)})
+def open_server(desk, servers, page):
+    server = servers.zev(json_reply({"papel": "gc"}), {"/": Reply(body=page)})
     app = desk.start()
     main = desk.window(app, LOCAL_TITLE)
     desk.focus(main)
     desk.type(f"127.0.0.1:{server.port}")
     desk.key("Return")
-    main = desk.window(app, TITLE)
+    return app
+
+
+def print_to_file(desk, app, title, keys):
+    """Prints the window of that title through the print dialog's file printer."""
+    main = desk.window(app, title)
     desk.focus(main)
     desk.key(keys)
     dialog = desk.window(app, "Imprimir")  # GTK's own dialog, in Portuguese
@@ -55,7 +58,29 @@ def test_print_to_file_writes_the_title_into_the_documents_folder(desk, servers,
     desk.click(x + PRINTER_ROW[0], y + PRINTER_ROW[1])
     time.sleep(0.5)
     desk.click(x + width - PRINT_BUTTON[0], y + height - PRINT_BUTTON[1])
+
+
+@pytest.mark.parametrize("keys", ["ctrl+p", "p"], ids=["ctrl-p", "window-print"])
+def test_print_to_file_writes_the_title_into_the_documents_folder(desk, servers, documents,
+                                                                   keys):
+    app = open_server(desk, servers, PAGE)
+    print_to_file(desk, app, TITLE, keys)
     wait_until(lambda: pdfs(documents), 20, what="the printed file")
     assert pdfs(documents) == [FILE_NAME]
     assert (documents / FILE_NAME).read_bytes().startswith(b"%PDF")
     assert pdfs(desk.sandbox.root / "cwd") == []
+
+
+def test_print_to_file_takes_a_free_name_beside_an_existing_document(desk, servers, documents):
+    # The operator's own contract, and a page titled with its name.
+    documents.mkdir(parents=True)
+    contract = b"%PDF-1.4 o contrato assinado"
+    (documents / "contrato.pdf").write_bytes(contract)
+    app = open_server(desk, servers, PAGE.replace(TITLE, "contrato.pdf"))
+    print_to_file(desk, app, "contrato.pdf", "ctrl+p")
+    printed = documents / "contrato (1).pdf"
+    wait_until(lambda: printed.exists() and printed.stat().st_size > 0, 20,
+               what=f"the printed file (now {pdfs(documents)})")
+    assert pdfs(documents) == ["contrato (1).pdf", "contrato.pdf"]
+    assert (documents / "contrato.pdf").read_bytes() == contract
+    assert printed.read_bytes().startswith(b"%PDF")

@@ -97,6 +97,42 @@ def test_download_as_saves_a_file_and_the_notebook_keeps_its_window(page, screen
     assert wait_until(lambda: notice_shown(screen, window), 10, what="the download notice")
 
 
+def test_download_as_twice_in_a_row_saves_both_without_a_question(page, screen, sandbox,
+                                                                   jupyter):
+    # Each "Download as" saves the changed notebook first, then sends its empty window to the
+    # file: the download comes without a click of its own, within a minute of the other. A
+    # question would hold the second file, and keep its empty window open.
+    open_tree(page, jupyter)
+    notebook = new_notebook(page, screen, sandbox)
+    name = notebook_in(page, notebook).removesuffix(".ipynb")
+    page.switch(notebook)
+    window = x_window(screen, f"{name} - Jupyter Notebook")
+    folder = sandbox.home / "Downloads"
+
+    def saved_files():
+        try:
+            files = [f for f in folder.iterdir() if f.stat().st_size > 0]
+        except FileNotFoundError:  # no folder yet, or the engine's temporary file just gone
+            return []
+        return [] if any(f.suffix == ".wkdownload" for f in files) else sorted(files)
+
+    # The script's extension is the kernel's once the notebook has recorded it (".txt" before).
+    for n, item in enumerate(["#download_html a", "#download_script a"]):
+        page.script("Jupyter.notebook.insert_cell_at_index('code', 0).set_text(arguments[0])",
+                    f"marca_{n} = {n}")
+        assert page.script("return Jupyter.notebook.dirty")
+        before = saved_files()
+        run_at_click(page, screen, sandbox.env(), window, CLICK, item)
+        files = wait_until(lambda: len(saved_files()) == n + 1 and saved_files(), 30,
+                           what=f"download {n + 1} (now {saved_files()})")
+        (new,) = set(files) - set(before)
+        assert new.stem == name
+        assert f"marca_{n}" in new.read_text()  # the notebook as it was at the click
+        page.switch(page.main)
+        wait_until(lambda: len(page.handles()) == 2, 10, what="the empty window to go")
+        page.switch(notebook)
+
+
 def notice_shown(screen, wid):
     # The notice is dark, in the window's bottom right corner, over the notebook's light page.
     image = window_image(screen.display_name, wid)

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
+#include <string>
+
 namespace zev {
 namespace {
 
@@ -109,6 +113,26 @@ TEST(NumberedName, PutsTheNumberBeforeTheExtension) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(numbered_name(c.name, c.n), c.numbered) << c.name << " " << c.n;
+}
+
+TEST(FirstFreeName, SkipsEveryTakenNameAndGivesUpAfterTheLastNumber) {
+    const struct {
+        std::set<std::string> taken;
+        std::optional<std::string> free;
+    } cases[] = {
+        {{}, "contrato.pdf"},
+        {{"contrato.pdf"}, "contrato (1).pdf"},
+        {{"contrato.pdf", "contrato (1).pdf", "contrato (3).pdf"}, "contrato (2).pdf"},
+        {{"contrato (1).pdf"}, "contrato.pdf"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(first_free_name("contrato.pdf",
+                                  [&](const std::string& n) { return c.taken.contains(n); }),
+                  c.free);
+    int asked = 0;
+    EXPECT_EQ(first_free_name("contrato.pdf", [&](const std::string&) { return ++asked > 0; }),
+              std::nullopt);
+    EXPECT_EQ(asked, 10000);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What a page may do without the operator's click: a measured pace, then the operator decides.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/gesture_pace.hpp"
@@ -75,6 +76,58 @@ TEST(GesturePolicy, OneClickStartsOneActionAndTheRestOfItAsksTheOperator) {
     EXPECT_EQ(policy.decide(Initiative::operator_input, t0), PaceVerdict::go);
     policy.choose(OperatorChoice::allowed);
     EXPECT_EQ(policy.decide(Initiative::spent_input, t0), PaceVerdict::go);
+}
+
+TEST(PaceBook, WindowsWithoutAClickOfAllServersTogetherKeepABurstOfTheirOwn) {
+    // Names of one machine: each has its own budget of three, all of them six together.
+    PaceBook book = window_book();
+    const char* names[] = {"127.0.0.2", "localhost", "gc-alias", "[::1]"};
+    std::vector<PaceVerdict> seen;
+    for (const char* name : names)
+        for (int i = 0; i < 3; ++i)
+            seen.push_back(book.decide(name, Initiative::page, t0 + milliseconds(10)));
+    const std::vector<PaceVerdict> expected = {
+        PaceVerdict::go,  PaceVerdict::go,  PaceVerdict::go,  PaceVerdict::go,
+        PaceVerdict::go,  PaceVerdict::go,  PaceVerdict::ask, PaceVerdict::ask,
+        PaceVerdict::ask, PaceVerdict::ask, PaceVerdict::ask, PaceVerdict::ask};
+    EXPECT_EQ(seen, expected);
+    // A refusal of the total leaves the server's own budget whole: five seconds on, the third
+    // and fourth names have all three of theirs.
+    for (const char* name : {"gc-alias", "[::1]"})
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(book.decide(name, Initiative::page, t0 + milliseconds(5010)), PaceVerdict::go)
+                << name << " " << i;
+    EXPECT_EQ(book.decide("10.0.0.9", Initiative::page, t0 + milliseconds(5010)), PaceVerdict::ask);
+}
+
+TEST(PaceBook, WindowsWithoutAClickOfAllServersTogetherKeepATenMinuteBound) {
+    // One window a second, each from a name of its own: within every burst, and within every
+    // server's budget; the twenty-first within ten minutes is asked.
+    PaceBook book = window_book();
+    for (int k = 0; k < 25; ++k)
+        EXPECT_EQ(book.decide("127.0.0." + std::to_string(k + 2), Initiative::page,
+                              t0 + std::chrono::seconds(k)),
+                  k < int(kAllWindowsLongRun.burst) ? PaceVerdict::go : PaceVerdict::ask)
+            << k;
+    EXPECT_EQ(book.decide("127.0.1.1", Initiative::page, t0 + std::chrono::minutes(10)),
+              PaceVerdict::go);
+}
+
+TEST(PaceBook, ClicksAndTheOperatorsChoiceAreOutsideTheTotal) {
+    PaceBook book = window_book();
+    for (int i = 0; i < 6; ++i)
+        book.decide("h" + std::to_string(i), Initiative::page, t0);
+    EXPECT_EQ(book.decide("a", Initiative::page, t0), PaceVerdict::ask);
+    EXPECT_EQ(book.decide("a", Initiative::operator_input, t0), PaceVerdict::go);
+    book.choose("a", OperatorChoice::allowed);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(book.decide("a", Initiative::page, t0), PaceVerdict::go);
+    book.choose("b", OperatorChoice::blocked);
+    EXPECT_EQ(book.decide("b", Initiative::page, t0 + std::chrono::hours(1)), PaceVerdict::refuse);
+    // Neither the clicks nor the allowed ones were counted: the total is free again at 5 s.
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(book.decide("c" + std::to_string(i), Initiative::page, t0 + milliseconds(5000)),
+                  PaceVerdict::go);
 }
 
 TEST(OriginHost, EveryPortOfAMachineIsOneHost) {

@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::size_t kMaxNameBytes = 200;
 constexpr std::size_t kMaxExtensionBytes = 16;
+constexpr int kMaxNumber = 9999;
 
 bool is_control(unsigned char c) {
     return c < 0x20 || c == 0x7f;
@@ -121,6 +122,13 @@ std::string numbered_name(std::string_view name, int n) {
     const std::size_t stem = dot == std::string_view::npos || dot == 0 ? name.size() : dot;
     return std::string(name.substr(0, stem)) + " (" + std::to_string(n) + ")" +
            std::string(name.substr(stem));
+}
+
+std::optional<std::string> first_free_name(std::string_view name,
+                                           const std::function<bool(const std::string&)>& taken) {
+    for (int n = 0; n <= kMaxNumber; ++n)
+        if (std::string candidate = numbered_name(name, n); !taken(candidate)) return candidate;
+    return std::nullopt;
 }
 
 }  // namespace zev

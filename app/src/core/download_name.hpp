@@ -2,6 +2,8 @@
 // inside the downloads folder, and numbered when the name is taken.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,5 +19,10 @@ std::string safe_download_name(std::string_view suggested);
 
 // The name with " (n)" before its extension ("rundown (2).csv"); the name itself for n = 0.
 std::string numbered_name(std::string_view name, int n);
+
+// The first of the name and its numbered forms (" (1)" up to " (9999)") that `taken` says is
+// free; none when every one is taken.
+std::optional<std::string> first_free_name(std::string_view name,
+                                           const std::function<bool(const std::string&)>& taken);
 
 }  // namespace zev

@@ -9,7 +9,7 @@ PaceLimit::PaceLimit(std::vector<PaceRule> rules) : rules_(std::move(rules)) {
         longest_ = std::max(longest_, rule.window);
 }
 
-bool PaceLimit::admit(PaceClock::time_point now) {
+bool PaceLimit::fits(PaceClock::time_point now) {
     while (!recent_.empty() && now - recent_.front() >= longest_)
         recent_.pop_front();
     for (const PaceRule& rule : rules_) {
@@ -17,16 +17,25 @@ bool PaceLimit::admit(PaceClock::time_point now) {
                                           [&](auto at) { return now - at < rule.window; });
         if (static_cast<std::size_t>(within) >= rule.burst) return false;
     }
-    recent_.push_back(now);
     return true;
 }
 
-PaceVerdict GesturePolicy::decide(Initiative initiative, PaceClock::time_point now) {
+bool PaceLimit::admit(PaceClock::time_point now) {
+    if (!fits(now)) return false;
+    count(now);
+    return true;
+}
+
+PaceVerdict GesturePolicy::decide(Initiative initiative, PaceClock::time_point now,
+                                  PaceLimit* all) {
     if (initiative == Initiative::operator_input || choice_ == OperatorChoice::allowed)
         return PaceVerdict::go;
     if (choice_ == OperatorChoice::blocked) return PaceVerdict::refuse;
     if (initiative == Initiative::spent_input) return PaceVerdict::ask;
-    return pace_.admit(now) ? PaceVerdict::go : PaceVerdict::ask;
+    if (!pace_.fits(now) || (all && !all->fits(now))) return PaceVerdict::ask;
+    pace_.count(now);
+    if (all) all->count(now);
+    return PaceVerdict::go;
 }
 
 GesturePolicy window_policy() {
@@ -35,6 +44,25 @@ GesturePolicy window_policy() {
 
 GesturePolicy download_policy() {
     return GesturePolicy(PaceLimit({kDownloadRule}));
+}
+
+GesturePolicy& PaceBook::of(const std::string& host) {
+    auto found = by_host_.find(host);
+    if (found == by_host_.end()) found = by_host_.emplace(host, policy_()).first;
+    return found->second;
+}
+
+PaceVerdict PaceBook::decide(const std::string& host, Initiative initiative,
+                             PaceClock::time_point now) {
+    return of(host).decide(initiative, now, all_ ? &*all_ : nullptr);
+}
+
+PaceBook window_book() {
+    return PaceBook(window_policy, PaceLimit({kAllWindowsBurst, kAllWindowsLongRun}));
+}
+
+PaceBook download_book() {
+    return PaceBook(download_policy, std::nullopt);
 }
 
 std::string origin_host(std::string_view origin) {

@@ -105,16 +105,16 @@ class HttpServer:
     may be a Reply or Replies, and may be changed while the server runs.
     """
 
-    def __init__(self, routes, port=0, wrap=None):
+    def __init__(self, routes, port=0, wrap=None, host="127.0.0.1"):
         self._routes = dict(routes)
         self._lock = threading.Lock()
         self._requests = []
-        self._httpd = _ThreadingServer(("127.0.0.1", port), _Handler)
+        self._httpd = _ThreadingServer((host, port), _Handler)
         if wrap:
             self._httpd.socket = wrap(self._httpd.socket)
         self._httpd.owner = self
         self.port = self._httpd.server_address[1]
-        self.base = f"http://127.0.0.1:{self.port}"
+        self.base = f"http://{host}:{self.port}"
         self._thread = threading.Thread(target=self._httpd.serve_forever, daemon=True)
         self._thread.start()
 
@@ -227,10 +227,10 @@ class ServerPool:
     def __init__(self):
         self._servers = []
 
-    def http(self, routes, port=0, wrap=None):
-        """An HttpServer; on a given port (a server that comes back), or with its listening
-        socket wrapped (TLS)."""
-        server = HttpServer(routes, port, wrap)
+    def http(self, routes, port=0, wrap=None, host="127.0.0.1"):
+        """An HttpServer; on a given port (a server that comes back), with its listening
+        socket wrapped (TLS), or on another loopback address (127.0.0.2)."""
+        server = HttpServer(routes, port, wrap, host)
         self._servers.append(server)
         return server
 

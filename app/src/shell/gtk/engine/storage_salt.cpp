@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <glib.h>
+
+#include <algorithm>
 #include <random>
 
-#include "core/sha256.hpp"
 #include "core/small_file.hpp"
 
 namespace zev::shell::gtk {
@@ -14,22 +16,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string base64url(const std::array<std::uint8_t, 32>& bytes) {
-    static const char alphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string text;
-    std::uint32_t bits = 0;
-    int count = 0;
-    for (std::uint8_t byte : bytes) {
-        bits = (bits << 8) | byte;
-        count += 8;
-        while (count >= 6) {
-            count -= 6;
-            text += alphabet[(bits >> count) & 63];
-        }
-    }
-    if (count > 0) text += alphabet[(bits << (6 - count)) & 63];
-    return text;
+// The SHA-256 of `bytes` in base64url without padding.
+std::string digest_name(std::string_view bytes) {
+    g_autoptr(GChecksum) checksum = g_checksum_new(G_CHECKSUM_SHA256);
+    g_checksum_update(checksum, reinterpret_cast<const guchar*>(bytes.data()),
+                      static_cast<gssize>(bytes.size()));
+    guint8 digest[32];
+    gsize length = sizeof digest;
+    g_checksum_get_digest(checksum, digest, &length);
+    g_autofree char* base64 = g_base64_encode(digest, length);
+    std::string name = base64;
+    std::erase(name, '=');
+    std::replace(name.begin(), name.end(), '+', '-');
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
 }
 
 fs::path salt_file(const fs::path& profile) {
@@ -39,7 +39,7 @@ fs::path salt_file(const fs::path& profile) {
 }  // namespace
 
 fs::path storage_folder(std::string_view origin, std::string_view salt) {
-    const std::string name = base64url(sha256(std::string(origin) + std::string(salt)));
+    const std::string name = digest_name(std::string(origin) + std::string(salt));
     return fs::path("storage") / name / name;
 }
 

@@ -5,7 +5,7 @@
 // than 8 bytes is thrown away and a new salt made, which puts every origin in new, empty
 // folders.
 //
-// Plain C++, no GTK: the unit tests use it on folders of their own.
+// C++ and GLib, no GTK: the unit tests use it on folders of their own.
 #pragma once
 
 #include <filesystem>

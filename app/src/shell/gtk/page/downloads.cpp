@@ -21,8 +21,6 @@ namespace zev::shell::gtk {
 
 namespace {
 
-constexpr int kMaxNumber = 9999;
-
 // The XDG setting when there is one, else ~/Downloads.
 std::string downloads_folder() {
     if (const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) return folder;
@@ -39,20 +37,18 @@ struct Reserved {
 // whatever other downloads do at the same time. The engine writes to a file of its own beside
 // it and moves that over this one when the download is complete.
 std::optional<Reserved> reserve(const std::string& folder, const std::string& name) {
-    for (int n = 0; n <= kMaxNumber; ++n) {
-        g_autofree char* path =
-            g_build_filename(folder.c_str(), numbered_name(name, n).c_str(), nullptr);
+    std::optional<Reserved> reserved;
+    first_free_name(name, [&](const std::string& candidate) {
+        g_autofree char* path = g_build_filename(folder.c_str(), candidate.c_str(), nullptr);
         const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return std::nullopt;
-        }
+        if (fd < 0) return errno == EEXIST;  // any other error ends the search, unreserved
         struct stat status {};
         fstat(fd, &status);
         close(fd);
-        return Reserved{path, status.st_ino};
-    }
-    return std::nullopt;
+        reserved = Reserved{path, status.st_ino};
+        return false;
+    });
+    return reserved;
 }
 
 // Removes the reservation if it is still the empty file made for it.

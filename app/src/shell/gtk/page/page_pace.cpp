@@ -2,8 +2,8 @@
 
 #include <gtk/gtk.h>
 
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/gesture_pace.hpp"
@@ -25,6 +25,10 @@ struct OperatorInput {
     gint64 at = 0;
     bool opened_window = false;
     bool started_download = false;
+    bool window_admitted = false;  // the window being created now is the one of this input
+    // In a window that the opener's click opened: that click, for the window's own navigation
+    // or download, however late the opener's page sets its address.
+    bool carried = false;
 };
 
 OperatorInput& operator_input(WebKitWebView* view) {
@@ -43,16 +47,15 @@ bool recent(const OperatorInput& input) {
 
 enum class Kind { windows, downloads };
 
-struct ServerPace {
-    GesturePolicy windows = window_policy();
-    GesturePolicy downloads = download_policy();
-    GesturePolicy& of(Kind kind) { return kind == Kind::windows ? windows : downloads; }
-};
-
 // By server host (every port of a machine shares one), for the whole run.
-ServerPace& pace_of(const PageOrigin& origin) {
-    static std::map<std::string, ServerPace> by_host;
-    return by_host[origin_host(origin.key)];
+PaceBook& book_of(Kind kind) {
+    static PaceBook windows = window_book();
+    static PaceBook downloads = download_book();
+    return kind == Kind::windows ? windows : downloads;
+}
+
+PaceVerdict decide(Kind kind, const PageOrigin& origin, Initiative initiative) {
+    return book_of(kind).decide(origin_host(origin.key), initiative, PaceClock::now());
 }
 
 GtkOverlay* overlay_of(WebKitWebView* view) {
@@ -90,7 +93,8 @@ std::string question_text(Kind kind, const PageOrigin& origin, unsigned refused)
 }
 
 void on_answer(OpenQuestion* question, const PageOrigin& origin, Kind kind, bool allow) {
-    pace_of(origin).of(kind).choose(allow ? OperatorChoice::allowed : OperatorChoice::blocked);
+    book_of(kind).choose(origin_host(origin.key),
+                         allow ? OperatorChoice::allowed : OperatorChoice::blocked);
     question->bar = nullptr;
     question->refused = 0;
     auto waiting = std::move(question->waiting);
@@ -124,6 +128,14 @@ gboolean on_input(GtkEventControllerLegacy* controller, GdkEvent* event, gpointe
     return FALSE;  // the page gets every event as before
 }
 
+void on_window_load(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+    const char* uri = webkit_web_view_get_uri(view);
+    if (event != WEBKIT_LOAD_COMMITTED || !uri || g_str_has_prefix(uri, "about:")) return;
+    // A page now, whose own downloads are its own.
+    operator_input(view).carried = false;
+    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_window_load), nullptr);
+}
+
 }  // namespace
 
 void watch_operator_input(WebKitWebView* view) {
@@ -135,8 +147,9 @@ void watch_operator_input(WebKitWebView* view) {
 
 bool take_operator_input(WebKitWebView* view) {
     OperatorInput& input = operator_input(view);
-    const bool fresh = recent(input) && !input.started_download;
+    const bool fresh = (input.carried || recent(input)) && !input.started_download;
     input.started_download = true;
+    input.carried = false;
     return fresh;
 }
 
@@ -154,8 +167,9 @@ bool admit_window_request(WebKitWebView* opener, bool user_gesture) {
     const auto origin = page_origin(opener);
     if (!origin) return true;  // the app's own pages, the empty page
     const Initiative initiative = window_initiative(opener, user_gesture);
-    switch (pace_of(*origin).windows.decide(initiative, PaceClock::now())) {
+    switch (decide(Kind::windows, *origin, initiative)) {
         case PaceVerdict::go:
+            operator_input(opener).window_admitted = initiative == Initiative::operator_input;
             return true;
         case PaceVerdict::refuse:
             return false;
@@ -166,10 +180,18 @@ bool admit_window_request(WebKitWebView* opener, bool user_gesture) {
     return false;
 }
 
+void hand_input_to_window(WebKitWebView* opener, WebKitWebView* window) {
+    const bool admitted = std::exchange(operator_input(opener).window_admitted, false);
+    if (!admitted || !window) return;
+    operator_input(window).carried = true;
+    g_signal_connect(window, "load-changed", G_CALLBACK(on_window_load), nullptr);
+}
+
 void admit_download(WebKitWebView* view, bool by_operator, std::function<void(bool)> go) {
     const auto origin = view ? page_origin(view) : std::nullopt;
     if (!origin) return go(true);
-    switch (pace_of(*origin).downloads.decide(by_operator, PaceClock::now())) {
+    switch (decide(Kind::downloads, *origin,
+                   by_operator ? Initiative::operator_input : Initiative::page)) {
         case PaceVerdict::go:
             return go(true);
         case PaceVerdict::refuse:

@@ -13,14 +13,21 @@ namespace zev::shell::gtk {
 // each.
 void watch_operator_input(WebKitWebView* view);
 
-// Whether the operator clicked or typed in the view just before; each click or key counts for
-// one download only.
+// Whether the operator clicked or typed in the view just before, or the view is a window that
+// the click of its opener opened and that has neither shown a page nor downloaded yet; each
+// click or key counts for one download only.
 bool take_operator_input(WebKitWebView* view);
 
 // Whether the view's page may have the new window it asked for now: the first one of an
 // operator's click or key, or one within the pace of the server's host. A refused request is
 // counted in a question over the page ("O servidor … tentou abrir N janelas").
 bool admit_window_request(WebKitWebView* opener, bool user_gesture);
+
+// Right after a window request of `opener`: when it was admitted as the one window of an
+// operator's click, the new `window` (null when none was made) carries that click to its own
+// navigation or download, which the opener's page may start later (`w = window.open()`, then
+// `w.location = ...` after a promise).
+void hand_input_to_window(WebKitWebView* opener, WebKitWebView* window);
 
 // Calls `go(true)` at once for a download the operator started or one within the pace;
 // otherwise asks ("O servidor … quer baixar vários arquivos") and calls `go` with the answer.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/download_name.hpp"
 #include "core/print_name.hpp"
 #include "shell/gtk/engine/gobject_ptr.hpp"
 
@@ -16,11 +17,22 @@ std::string documents_folder() {
     return path;
 }
 
+// The page's title as a PDF name that no file of the folder has yet, numbered as downloads are
+// ("contrato (1).pdf"): the dialog never proposes to replace a document.
+std::string free_print_name(const std::string& folder, std::string_view title) {
+    const std::string name = print_file_name(title);
+    const auto free = first_free_name(name, [&](const std::string& candidate) {
+        g_autofree char* path = g_build_filename(folder.c_str(), candidate.c_str(), nullptr);
+        return g_file_test(path, G_FILE_TEST_EXISTS) || g_file_test(path, G_FILE_TEST_IS_SYMLINK);
+    });
+    return free.value_or(name);
+}
+
 void aim_print_to_file(WebKitPrintOperation* operation, WebKitWebView* view) {
     const char* title = webkit_web_view_get_title(view);
-    const std::string name = print_file_name(title ? title : "");
     const std::string folder = documents_folder();
     g_mkdir_with_parents(folder.c_str(), 0755);  // the file's printer writes into it, if it can
+    const std::string name = free_print_name(folder, title ? title : "");
     g_autofree char* path = g_build_filename(folder.c_str(), name.c_str(), nullptr);
     g_autofree char* uri = g_filename_to_uri(path, nullptr, nullptr);
     if (!uri) return;

@@ -220,7 +220,9 @@ GtkWidget* GtkShellWindow::on_create(WebKitWebView* view, WebKitNavigationAction
     request.opener = std::make_shared<Opener>(Opener{GObjectPtr<WebKitWebView>::retain(view)});
     NewWindowAnswer answer = self->description_.on_new_window(request);
     auto* window = dynamic_cast<GtkShellWindow*>(answer.window.get());
-    if (!window || !window->view_) return nullptr;
+    const bool created = window && window->view_;
+    hand_input_to_window(view, created ? window->view_.get() : nullptr);
+    if (!created) return nullptr;
     inherit_origin(window->view_.get(), view);
     return GTK_WIDGET(window->view_.get());
 }
