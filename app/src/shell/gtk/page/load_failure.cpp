@@ -67,10 +67,14 @@ void show_failure(LoadWatch& watch, LoadFailure failure, const char* uri) {
                 failure_notice(failure, address, watch.failures++, watch.main_window));
 }
 
-// The operator's time (a login, a dialog, a question of the app) is not the server's.
+// The operator's time (a login, a dialog, a question of the app) is not the server's, and after
+// the operator's answer the server is waited for anew: a login's answer is a new request.
 gboolean on_no_response(gpointer data) {
     auto& watch = *static_cast<LoadWatch*>(data);
-    if (page_activity(watch.view).server_silence_counts()) ++watch.silent_seconds;
+    if (page_activity(watch.view).server_silence_counts())
+        ++watch.silent_seconds;
+    else
+        watch.silent_seconds = 0;
     if (watch.silent_seconds < kNoResponseSeconds) return G_SOURCE_CONTINUE;
     watch.no_response_timer = 0;
     show_failure(watch, LoadFailure::NoResponse, webkit_web_view_get_uri(watch.view));

@@ -25,20 +25,31 @@ void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpoin
     change_page_activity(view, [](PageActivity& activity) { activity.process_ended(); });
 }
 
-// A question's widget has gone: the operator is no longer asked.
+// A question's widget has gone (taken off the window, or destroyed): the operator is no longer
+// asked. Counted once, at the first of the two.
 struct Asked {
     GWeakRef view;
     OperatorQuestion question;
+    bool gone = false;
 };
 
-void on_question_gone(gpointer data, GObject*) {
+void question_gone(Asked& asked) {
+    if (asked.gone) return;
+    asked.gone = true;
+    auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(&asked.view));
+    if (!view) return;
+    change_page_activity(
+        view, [question = asked.question](PageActivity& activity) { activity.answered(question); });
+    g_object_unref(view);
+}
+
+void on_parent(GtkWidget* shown, GParamSpec*, gpointer data) {
+    if (!gtk_widget_get_parent(shown)) question_gone(*static_cast<Asked*>(data));
+}
+
+void on_destroyed(gpointer data, GObject*) {
     auto* asked = static_cast<Asked*>(data);
-    if (auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(&asked->view))) {
-        change_page_activity(view, [question = asked->question](PageActivity& activity) {
-            activity.answered(question);
-        });
-        g_object_unref(view);
-    }
+    question_gone(*asked);
     g_weak_ref_clear(&asked->view);
     delete asked;
 }
@@ -68,7 +79,8 @@ GtkWidget* note_question(WebKitWebView* view, GtkWidget* shown, OperatorQuestion
     change_page_activity(view, [question](PageActivity& activity) { activity.ask(question); });
     auto* asked = new Asked{{}, question};
     g_weak_ref_init(&asked->view, view);
-    g_object_weak_ref(G_OBJECT(shown), on_question_gone, asked);
+    g_signal_connect(shown, "notify::parent", G_CALLBACK(on_parent), asked);
+    g_object_weak_ref(G_OBJECT(shown), on_destroyed, asked);
     return shown;
 }
 

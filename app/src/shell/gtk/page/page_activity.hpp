@@ -24,7 +24,7 @@ const PageActivity& page_activity(WebKitWebView* view);
 void change_page_activity(WebKitWebView* view, const std::function<void(PageActivity&)>& change);
 
 // The operator is asked `question` about the view's page for as long as `shown` (the question's
-// widget) exists. Returns `shown`.
+// widget) is on the window: from now until it is taken off or destroyed. Returns `shown`.
 GtkWidget* note_question(WebKitWebView* view, GtkWidget* shown, OperatorQuestion question);
 
 }  // namespace zev::shell::gtk
