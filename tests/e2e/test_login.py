@@ -123,6 +123,7 @@ def test_a_wrong_password_asks_again_and_esc_shows_the_servers_refusal(desk, ser
     assert len(authorized(server)) == 1
 
 
+NO_RESPONSE_SECONDS = 15
 LINK_PAGE = ("<title>{title}</title><body style='margin:0;background:#fff'>"
              "<a href='{href}' style='display:block;height:100vh'>entrar</a>")
 
@@ -147,8 +148,9 @@ def test_the_login_waits_for_an_operator_who_takes_longer_than_a_silent_server_g
     click_link(desk, main)
     settled_login(desk, main, "espera")
     # The operator looks the password up, for longer than the 15 s that the window gives a
-    # server that does not answer: this wait is the case itself.
-    time.sleep(20)
+    # server that does not answer (counted from the click, in whole seconds): this wait is the
+    # case itself.
+    time.sleep(NO_RESPONSE_SECONDS + 2)
     desk.type(USER)
     desk.key("Tab")
     desk.type(PASSWORD)
