@@ -2,49 +2,48 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 namespace zev {
 namespace {
 
-TEST(RealmText, ReadsUtf8AsItIsAndOtherBytesAsLatin1) {
+TEST(ShownRealm, IsOneReadableLineOrNothing) {
     const struct {
-        const char* bytes;
-        const char* text;
+        const char* engine_realm;
+        const char* shown;
     } cases[] = {
-        {"Administra\xe7\xe3o", "Administração"},  // Latin-1
-        {"Administração", "Administração"},        // UTF-8
-        {"Est\xc3\xba"
-         "dio \xa9",
-         "EstÃºdio ©"},  // not all UTF-8: all of it Latin-1
+        {"Administração", "Administração"},
         {"GC", "GC"},
         {"", ""},
-        {"linha\r\nnova\x7f", "linhanova"},
-        {"caf\xe9\x85", "café"},  // a C1 control character of Latin-1 is left out too
+        // Bytes the engine could not read: the rest would read wrong.
+        {"Administra\uFFFD\uFFFDo", ""},
+        {"\uFFFD", ""},
+        {"Administra\xe7\xe3o", ""},  // bytes that are not UTF-8 at all
+        // One line: breaks of every kind become spaces, controls go.
+        {"linha\r\nnova", "linha  nova"},
+        {"um\u2028dois\u2029três\tquatro", "um dois três quatro"},
+        {"sem\x01\x1b[31m controle\x7f\u0085", "sem[31m controle"},
+        {"  \n Estúdio \t", "Estúdio"},
+        // Marks that turn the text around.
+        {"\u202eodatsinimda\u202c", "odatsinimda"},
+        {"a\u2066b\u2069c\u200fd", "abcd"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(realm_text(c.bytes), c.text) << c.bytes;
+        EXPECT_EQ(shown_realm(c.engine_realm), c.shown) << c.engine_realm;
 }
 
-TEST(RealmInHead, TakesTheRealmOfTheFirstChallengeThatHasOne) {
-    const struct {
-        const char* head;
-        std::optional<std::string> realm;
-    } cases[] = {
-        {"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"Administra\xe7\xe3o\"\r\n",
-         "Administra\xe7\xe3o"},
-        {"HTTP/1.0 401 X\nwww-authenticate:Basic  REALM = \"a \\\"b\\\" c\"\n", "a \"b\" c"},
-        {"HTTP/1.1 401 X\r\nWWW-Authenticate: Basic realm=GC, charset=\"UTF-8\"\r\n", "GC"},
-        {"HTTP/1.1 401 X\r\nWWW-Authenticate: Digest nonce=\"1\", realm=\"D\"\r\n", "D"},
-        {"HTTP/1.1 401 X\r\nWWW-Authenticate: Bearer\r\nWWW-Authenticate: Basic realm=\"B\"\r\n",
-         "B"},
-        {"HTTP/1.1 401 X\r\nWWW-Authenticate: Basic xrealm=\"no\"\r\n", std::nullopt},
-        {"HTTP/1.1 401 X\r\nX-Realm: Basic realm=\"no\"\r\n", std::nullopt},
-        {"HTTP/1.1 200 OK\r\n", std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(realm_in_head(c.head), c.realm) << c.head;
+TEST(ShownRealm, IsCutToKeepTheDialogsButtons) {
+    EXPECT_EQ(shown_realm(std::string(kMaxRealmCharacters, 'a')),
+              std::string(kMaxRealmCharacters, 'a'));
+    const std::string shown = shown_realm(std::string(5000, 'a'));
+    EXPECT_EQ(shown, std::string(kMaxRealmCharacters - 1, 'a') + "…");
+    // Characters, not bytes: a cut never splits one.
+    const std::string accents = shown_realm(std::string(200, 'a') + "çççç");
+    EXPECT_TRUE(accents.ends_with("a…"));
+    std::string long_accents;
+    for (int i = 0; i < 100; ++i)
+        long_accents += "ç";
+    EXPECT_EQ(shown_realm(long_accents).size(), (kMaxRealmCharacters - 1) * 2 + 3);
 }
 
 TEST(LoginTexts, NameTheServerAndTheRealm) {

@@ -1,20 +1,20 @@
 // The login that a server asks for (HTTP authentication), as the window's own dialog shows it.
 #pragma once
 
-#include <optional>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace zev {
 
-// The realm of a WWW-Authenticate header as text: its bytes when they are valid UTF-8, else
-// read as Latin-1 (ISO 8859-1), as older servers send it; control characters are left out.
-std::string realm_text(std::string_view bytes);
+// A realm longer than this is cut, so that the dialog keeps its fields and buttons on screen.
+inline constexpr std::size_t kMaxRealmCharacters = 80;
 
-// The realm's bytes as a server sent them, from the head of its answer (status line and
-// header lines): the realm parameter of the first WWW-Authenticate header that has one, quoted
-// or not. Nothing when there is none.
-std::optional<std::string> realm_in_head(std::string_view head);
+// The realm as the dialog shows it, from the engine's UTF-8 text: one line (line breaks and
+// tabs become spaces; controls and the marks that turn text around are left out), without
+// spaces around it, at most kMaxRealmCharacters long. A realm whose bytes the engine could
+// not read (U+FFFD in it, as with a Latin-1 realm) is not shown at all: "" then.
+std::string shown_realm(std::string_view engine_realm);
 
 // "Entrar em 192.168.1.140:8080"
 std::string login_heading(std::string_view server);

@@ -5,6 +5,7 @@
 
 #include "shell/gtk/boxes/notice_view.hpp"
 #include "shell/gtk/engine/gobject_ptr.hpp"
+#include "shell/gtk/page/page_activity.hpp"
 #include "shell/gtk/page/shared_process.hpp"
 
 namespace zev::shell::gtk {
@@ -55,7 +56,8 @@ void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason
         return;
     }
     const auto now = Clock::now();
-    const bool reload = !watch.last_crash || now - *watch.last_crash > kCrashAgain;
+    const bool reload = page_activity(view).may_reload_by_itself() &&
+                        (!watch.last_crash || now - *watch.last_crash > kCrashAgain);
     watch.last_crash = now;
     show_later(view, watch.configuration, crash_notice(uri ? uri : "", reload));
 }

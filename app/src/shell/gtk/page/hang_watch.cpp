@@ -5,8 +5,7 @@
 #include "core/browser_texts.hpp"
 #include "shell/gtk/boxes/overlay_stack.hpp"
 #include "shell/gtk/engine/gobject_ptr.hpp"
-#include "shell/gtk/page/leave_guard.hpp"
-#include "shell/gtk/page/script_dialogs.hpp"
+#include "shell/gtk/page/page_activity.hpp"
 #include "shell/gtk/page/shared_process.hpp"
 
 namespace zev::shell::gtk {
@@ -54,6 +53,8 @@ void on_answer(GObject* view, GAsyncResult* result, gpointer) {
         watch->asked_at = 0;
         watch->pointed = false;
         remove_notice(*watch);
+        change_page_activity(WEBKIT_WEB_VIEW(view),
+                             [](PageActivity& activity) { activity.answers_again(); });
     }
 }
 
@@ -123,13 +124,14 @@ void show_notice(HangWatch& watch) {
                    bar);
     watch.notice = bar;
     g_object_add_weak_pointer(G_OBJECT(bar), reinterpret_cast<gpointer*>(&watch.notice));
+    change_page_activity(watch.view, [](PageActivity& activity) { activity.stopped_answering(); });
 }
 
 gboolean on_tick(gpointer data) {
     auto& watch = *static_cast<HangWatch*>(data);
     const gint64 now = g_get_monotonic_time();
-    // A page that waits for the operator, or that the operator is leaving, is not stuck.
-    if (shows_script_dialog(watch.view) || is_leaving(watch.view)) {
+    // A page while the operator is asked, or is leaving it, or that has ended, is not stuck.
+    if (!page_activity(watch.view).page_silence_counts()) {
         watch.asked_at = 0;
         return G_SOURCE_CONTINUE;
     }
@@ -160,7 +162,7 @@ void watch_for_hangs(WebKitWebView* view) {
 
 bool page_is_busy(WebKitWebView* view, gint64 microseconds) {
     HangWatch* watch = watch_of(view);
-    if (!watch || shows_script_dialog(view)) return false;
+    if (!watch || page_activity(view).holds_scripts()) return false;
     if (!watch->asked_at) {
         ask(*watch);
         return false;

@@ -1,7 +1,9 @@
 // Whether a window's page still answers: the window asks it every two seconds, from a script
 // world of its own. A page that has not answered for ten seconds gets the window's notice
-// "A tela não está respondendo", with "Esperar" and "Recarregar", as in a browser. A page that
-// waits for the operator's answer to one of its dialogs is not counted as stuck.
+// "A tela não está respondendo", with "Esperar" and "Recarregar", as in a browser. The page's
+// record (page_activity.hpp) tells when its silence does not count: while the operator is asked
+// about it (its dialogs, a login, a question of the app), while the operator leaves it, after
+// its process ended. The record learns when the page stops answering and answers again.
 #pragma once
 
 #include <webkit/webkit.h>

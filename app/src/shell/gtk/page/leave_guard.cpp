@@ -1,5 +1,6 @@
 #include "shell/gtk/page/leave_guard.hpp"
 
+#include "shell/gtk/page/page_activity.hpp"
 #include "shell/gtk/page/script_dialogs.hpp"
 #include "shell/gtk/page/shared_process.hpp"
 
@@ -50,6 +51,7 @@ std::function<void()> take(WebKitWebView* view) {
     if (!leaving) return {};
     std::function<void()> then = std::move(leaving->then);
     g_object_set_data(G_OBJECT(view), kKey, nullptr);  // frees it, and stops its timer
+    change_page_activity(view, [](PageActivity& activity) { activity.leaving_ended(); });
     return then;
 }
 
@@ -76,7 +78,13 @@ gboolean on_no_answer(gpointer data) {
     leaving->timer = 0;
     // The page's own question before it is left waits for the operator's answer; any other
     // dialog (a loop of alerts) is the page not answering.
-    if (shows_leave_question(view)) return G_SOURCE_REMOVE;
+    const PageActivity& activity = page_activity(view);
+    if (activity.leaving_waits_for_operator()) return G_SOURCE_REMOVE;
+    // A page whose process has ended answers nothing, and there is nothing left to end.
+    if (activity.ended()) {
+        if (std::function<void()> then = take(view)) then();
+        return G_SOURCE_REMOVE;
+    }
     // The page waits for the operator's answer in another window: that window comes forward,
     // and the request waits for the page as long as the operator takes.
     if (WebKitWebView* asking = sharer_waiting_for_operator(view)) {
@@ -131,6 +139,7 @@ void leave_page(WebKitWebView* view, std::function<void()> then) {
     leaving->id = ++last_id;
     g_object_set_data_full(G_OBJECT(view), kKey, leaving,
                            [](gpointer l) { delete static_cast<Leaving*>(l); });
+    change_page_activity(view, [](PageActivity& activity) { activity.leaving_started(); });
     leaving->timer = g_timeout_add(kAnswerMilliseconds, on_no_answer, view);
     webkit_web_view_evaluate_javascript(view, "0", 1, kWorld, nullptr, nullptr, on_answer,
                                         GUINT_TO_POINTER(leaving->id));

@@ -1,7 +1,9 @@
 // Leaving a page because the operator asked (another address, a reload, closing the window):
 // the page may ask to stay first, as in a browser, and a page that does not answer within a
 // moment (a script that never ends, a dialog loop) has its web process ended, so the operator
-// is never locked out of the app by a server's page.
+// is never locked out of the app by a server's page. While a request waits, the page's record
+// (page_activity.hpp) says that the operator is leaving it; a page whose process has ended is
+// left without more questions.
 #pragma once
 
 #include <webkit/webkit.h>

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "shell/gtk/boxes/notice_view.hpp"
+#include "shell/gtk/page/page_activity.hpp"
 
 namespace zev::shell::gtk {
 
@@ -12,7 +13,9 @@ struct LoadWatch {
     WebKitWebView* view;  // owns this
     const Configuration* configuration;
     bool main_window;
+    // Counts the seconds of the server's silence while the load waits for it.
     guint no_response_timer = 0;
+    int silent_seconds = 0;
     // Failures of one address in a row, which make the retries wait longer.
     std::string failed_address;
     int failures = 0;
@@ -64,8 +67,15 @@ void show_failure(LoadWatch& watch, LoadFailure failure, const char* uri) {
                 failure_notice(failure, address, watch.failures++, watch.main_window));
 }
 
+// The operator's time (a login, a dialog, a question of the app) is not the server's, and after
+// the operator's answer the server is waited for anew: a login's answer is a new request.
 gboolean on_no_response(gpointer data) {
     auto& watch = *static_cast<LoadWatch*>(data);
+    if (page_activity(watch.view).server_silence_counts())
+        ++watch.silent_seconds;
+    else
+        watch.silent_seconds = 0;
+    if (watch.silent_seconds < kNoResponseSeconds) return G_SOURCE_CONTINUE;
     watch.no_response_timer = 0;
     show_failure(watch, LoadFailure::NoResponse, webkit_web_view_get_uri(watch.view));
     return G_SOURCE_REMOVE;
@@ -75,7 +85,8 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto& watch = *static_cast<LoadWatch*>(data);
     if (event == WEBKIT_LOAD_STARTED) {
         watch.stop_timer();
-        watch.no_response_timer = g_timeout_add_seconds(kNoResponseSeconds, on_no_response, &watch);
+        watch.silent_seconds = 0;
+        watch.no_response_timer = g_timeout_add_seconds(1, on_no_response, &watch);
         return;
     }
     if (event != WEBKIT_LOAD_COMMITTED) return;
@@ -125,7 +136,7 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
 
 void watch_load_failures(WebKitWebView* view, const Configuration* configuration,
                          bool main_window) {
-    auto* watch = new LoadWatch{view, configuration, main_window, 0, {}, 0, false};
+    auto* watch = new LoadWatch{view, configuration, main_window, 0, 0, {}, 0, false};
     g_object_set_data_full(G_OBJECT(view), "zev-load-watch", watch,
                            [](gpointer data) { delete static_cast<LoadWatch*>(data); });
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), watch);

@@ -1,5 +1,7 @@
 // The failure page of a window: a top-level load that fails, or that gets no answer from the
-// server in time, shows the window's own page with the reason and tries again by itself.
+// server in time, shows the window's own page with the reason and tries again by itself. The
+// time in which the operator is asked (a login, a dialog, a question of the app) is not the
+// server's: it is not counted.
 #pragma once
 
 #include <webkit/webkit.h>

@@ -9,7 +9,7 @@
 #include "shell/gtk/boxes/dialog_card.hpp"
 #include "shell/gtk/boxes/keyboard_focus.hpp"
 #include "shell/gtk/engine/gobject_ptr.hpp"
-#include "shell/gtk/page/login_realm.hpp"
+#include "shell/gtk/page/page_activity.hpp"
 
 namespace zev::shell::gtk {
 
@@ -25,8 +25,6 @@ struct Shown {
     GtkEditable* user = nullptr;
     GtkEditable* password = nullptr;
     bool answered = false;
-    // Stops the reading of the realm from the server when the login goes.
-    GObjectPtr<GCancellable> cancellable = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
 };
 
 Shown* shown_of(GtkWidget* layer) {
@@ -98,11 +96,10 @@ void fill_card(GtkWidget* card, Shown& shown) {
     WebKitAuthenticationRequest* request = shown.request.get();
     const char* realm = webkit_authentication_request_get_realm(request);
     gtk_box_append(GTK_BOX(card), text_label(login_heading(server_of(request)), "heading"));
-    GtkWidget* detail = text_label(login_detail(realm_text(realm ? realm : "")), nullptr);
+    GtkWidget* detail = text_label(login_detail(shown_realm(realm ? realm : "")), nullptr);
+    // A realm of one long word breaks inside it rather than widen the dialog.
+    gtk_label_set_wrap_mode(GTK_LABEL(detail), PANGO_WRAP_WORD_CHAR);
     gtk_box_append(GTK_BOX(card), detail);
-    if (realm && realm_lost_bytes(realm))
-        read_realm_from_server(shown.view.get(), request, GTK_LABEL(detail),
-                               shown.cancellable.get());
     if (webkit_authentication_request_is_retry(request))
         gtk_box_append(GTK_BOX(card), text_label(std::string(kLoginRetryText), "zev-dim"));
     shown.user = field(card, kLoginUserText, false);
@@ -133,7 +130,6 @@ void show_login(GtkOverlay* overlay, WebKitWebView* view, WebKitAuthenticationRe
                             GObjectPtr<WebKitAuthenticationRequest>::retain(request)};
     g_object_set_data_full(G_OBJECT(layer), kShownKey, shown, [](gpointer s) {
         auto* done = static_cast<Shown*>(s);
-        g_cancellable_cancel(done->cancellable.get());
         g_signal_handlers_disconnect_by_data(done->request.get(), done);
         if (!done->answered) webkit_authentication_request_cancel(done->request.get());
         delete done;
@@ -150,6 +146,8 @@ void show_login(GtkOverlay* overlay, WebKitWebView* view, WebKitAuthenticationRe
     watch_keys_once(overlay, "zev-login-keys", on_key, view);
     gtk_overlay_add_overlay(overlay, layer);
     g_object_set_data(G_OBJECT(view), kLayerKey, layer);
+    // The load that asked waits for the operator now, not for the server.
+    note_question(view, layer, OperatorQuestion::login);
     // From the page to the user field, once it is on screen.
     give_keyboard_when_shown(GTK_WIDGET(shown->user));
 }

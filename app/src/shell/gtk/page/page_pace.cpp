@@ -9,6 +9,7 @@
 #include "core/gesture_pace.hpp"
 #include "core/permission_texts.hpp"
 #include "shell/gtk/boxes/question_bar.hpp"
+#include "shell/gtk/page/page_activity.hpp"
 #include "shell/gtk/page/page_origin.hpp"
 
 namespace zev::shell::gtk {
@@ -113,8 +114,11 @@ bool ask(WebKitWebView* view, Kind kind, const PageOrigin& origin) {
         set_question_text(question.bar, text);
         return true;
     }
-    question.bar = ask_question(
-        overlay, text, [q = &question, origin, kind](bool a) { on_answer(q, origin, kind, a); });
+    question.bar = note_question(
+        view,
+        ask_question(overlay, text,
+                     [q = &question, origin, kind](bool a) { on_answer(q, origin, kind, a); }),
+        OperatorQuestion::app_question);
     g_object_add_weak_pointer(G_OBJECT(question.bar), reinterpret_cast<gpointer*>(&question.bar));
     return true;
 }
@@ -166,6 +170,8 @@ Initiative window_initiative(WebKitWebView* view, bool user_gesture) {
 bool admit_window_request(WebKitWebView* opener, bool user_gesture) {
     const auto origin = page_origin(opener);
     if (!origin) return true;  // the app's own pages, the empty page
+    // A page the operator is leaving, or whose process has ended, opens nothing more.
+    if (!page_activity(opener).may_start_more()) return false;
     const Initiative initiative = window_initiative(opener, user_gesture);
     switch (decide(Kind::windows, *origin, initiative)) {
         case PaceVerdict::go:

@@ -10,6 +10,7 @@
 #include "core/permission_texts.hpp"
 #include "shell/gtk/boxes/question_bar.hpp"
 #include "shell/gtk/engine/gobject_ptr.hpp"
+#include "shell/gtk/page/page_activity.hpp"
 #include "shell/gtk/page/page_origin.hpp"
 
 namespace zev::shell::gtk {
@@ -37,17 +38,18 @@ std::optional<Permission> permission_of(WebKitPermissionRequest* request) {
     return std::nullopt;
 }
 
-void show_prompt(GtkOverlay* overlay, WebKitPermissionRequest* request, Permission permission,
-                 const PageOrigin& origin) {
+void show_prompt(GtkOverlay* overlay, WebKitWebView* view, WebKitPermissionRequest* request,
+                 Permission permission, const PageOrigin& origin) {
     auto held = GObjectPtr<WebKitPermissionRequest>::retain(request);
-    ask_question(overlay, permission_prompt_text(permission, origin.server),
-                 [held, key = std::make_pair(origin.key, permission)](bool allow) {
-                     answers()[key] = allow;
-                     if (allow)
-                         webkit_permission_request_allow(held.get());
-                     else
-                         webkit_permission_request_deny(held.get());
-                 });
+    GtkWidget* bar = ask_question(overlay, permission_prompt_text(permission, origin.server),
+                                  [held, key = std::make_pair(origin.key, permission)](bool allow) {
+                                      answers()[key] = allow;
+                                      if (allow)
+                                          webkit_permission_request_allow(held.get());
+                                      else
+                                          webkit_permission_request_deny(held.get());
+                                  });
+    note_question(view, bar, OperatorQuestion::app_question);
 }
 
 gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
@@ -63,7 +65,7 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
             webkit_permission_request_deny(request);
         return TRUE;
     }
-    show_prompt(GTK_OVERLAY(parent), request, *permission, *origin);
+    show_prompt(GTK_OVERLAY(parent), view, request, *permission, *origin);
     return TRUE;
 }
 

@@ -10,6 +10,7 @@
 #include "shell/gtk/boxes/keyboard_focus.hpp"
 #include "shell/gtk/engine/gobject_ptr.hpp"
 #include "shell/gtk/page/leave_guard.hpp"
+#include "shell/gtk/page/page_activity.hpp"
 #include "shell/gtk/page/page_origin.hpp"
 #include "shell/gtk/page/shared_process.hpp"
 
@@ -186,6 +187,11 @@ void show_dialog(GtkOverlay* overlay, WebKitWebView* view, WebKitScriptDialog* d
     watch_keys_once(overlay, "zev-dialog-keys", on_key, view);
     gtk_overlay_add_overlay(overlay, layer);
     state_of(view).layer = layer;
+    const bool leave_question =
+        webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
+    note_question(
+        view, layer,
+        leave_question ? OperatorQuestion::leave_question : OperatorQuestion::page_dialog);
     // From the page to the dialog, once it is on screen.
     give_keyboard_when_shown(first);
 }
@@ -240,17 +246,6 @@ void install_script_dialogs(WebKitWebView* view) {
 
 void dismiss_script_dialogs(WebKitWebView* view) {
     if (GtkWidget* layer = state_of(view).layer) finish(layer, false);
-}
-
-bool shows_script_dialog(WebKitWebView* view) {
-    return state_of(view).layer != nullptr;
-}
-
-bool shows_leave_question(WebKitWebView* view) {
-    GtkWidget* layer = state_of(view).layer;
-    const Shown* shown = layer ? shown_of(layer) : nullptr;
-    return shown && webkit_script_dialog_get_dialog_type(shown->dialog) ==
-                        WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
 }
 
 }  // namespace zev::shell::gtk

@@ -2,7 +2,8 @@
 // by the window over the page. The heading names the server. After a page has shown two
 // within a few seconds, or several within a few minutes, the next one offers to stop it from
 // showing more until it is left.
-// The question before leaving keeps the page when the operator just presses Enter.
+// The question before leaving keeps the page when the operator just presses Enter. While a
+// dialog is shown, the page's record (page_activity.hpp) says that the operator is asked.
 #pragma once
 
 #include <webkit/webkit.h>
@@ -13,10 +14,5 @@ void install_script_dialogs(WebKitWebView* view);
 
 // Answers the dialog that is shown, as Esc would; the page goes on.
 void dismiss_script_dialogs(WebKitWebView* view);
-
-// Whether the page waits for the operator's answer to one of its dialogs.
-bool shows_script_dialog(WebKitWebView* view);
-// Whether that dialog is the page's question before it is left ("Sair desta página?").
-bool shows_leave_question(WebKitWebView* view);
 
 }  // namespace zev::shell::gtk

@@ -6,7 +6,7 @@
 
 #include "core/browser_texts.hpp"
 #include "shell/gtk/boxes/question_bar.hpp"
-#include "shell/gtk/page/script_dialogs.hpp"
+#include "shell/gtk/page/page_activity.hpp"
 
 namespace zev::shell::gtk {
 
@@ -102,7 +102,7 @@ std::vector<WebKitWebView*> views_sharing_process(WebKitWebView* view) {
 
 WebKitWebView* sharer_waiting_for_operator(WebKitWebView* view) {
     for (WebKitWebView* other : views_sharing_process(view))
-        if (shows_script_dialog(other)) return other;
+        if (page_activity(other).holds_scripts()) return other;
     return nullptr;
 }
 
@@ -120,8 +120,10 @@ GtkWidget* ask_before_ending(WebKitWebView* view, const std::vector<WebKitWebVie
         const char* title = gtk_window_get_title(window_of(other));
         titles.emplace_back(title ? title : "");
     }
-    return ask_question(GTK_OVERLAY(parent), shared_process_question(titles), std::move(on_answer),
-                        kEndProcessText, kWaitText);
+    return note_question(view,
+                         ask_question(GTK_OVERLAY(parent), shared_process_question(titles),
+                                      std::move(on_answer), kEndProcessText, kWaitText),
+                         OperatorQuestion::app_question);
 }
 
 void end_web_process(WebKitWebView* view) {

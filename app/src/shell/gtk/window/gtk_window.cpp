@@ -12,6 +12,7 @@
 #include "shell/gtk/page/load_failure.hpp"
 #include "shell/gtk/page/load_progress.hpp"
 #include "shell/gtk/page/login_dialog.hpp"
+#include "shell/gtk/page/page_activity.hpp"
 #include "shell/gtk/page/page_origin.hpp"
 #include "shell/gtk/page/page_pace.hpp"
 #include "shell/gtk/page/permissions.hpp"
@@ -76,6 +77,8 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     overlay_ = GTK_OVERLAY(gtk_overlay_new());
     gtk_overlay_set_child(overlay_, GTK_WIDGET(view_.get()));
     gtk_window_set_child(window_, GTK_WIDGET(overlay_));
+    // The record of what the page does comes first: the features below read it.
+    keep_page_activity(view_.get());
     watch_full_screen(GTK_APPLICATION_WINDOW(window_), view_.get(), overlay_, app_.has_menubar());
     finish_drops_for_engine(window_);
     install_browser_keys(window_, view_.get());
