@@ -5,6 +5,8 @@ namespace zev::shell::gtk {
 namespace {
 
 constexpr const char* kStateKey = "zev-menu-focus";
+// The name GTK gives the window's controller of F10.
+constexpr const char* kMenuBarKeyName = "gtk-window-menubar-accel";
 
 // Lives as long as the window (its data).
 struct MenuFocus {
@@ -111,6 +113,18 @@ void keep_keyboard_off_menu_bar(GtkWindow* window, GtkWidget* fallback) {
     g_weak_ref_init(&state->before, nullptr);
     g_object_set_data_full(G_OBJECT(window), kStateKey, state, free_state);
     g_signal_connect(window, "notify::focus-widget", G_CALLBACK(on_focus_changed), nullptr);
+}
+
+void open_menu_bar_after_page(GtkWindow* window) {
+    GListModel* controllers = gtk_widget_observe_controllers(GTK_WIDGET(window));
+    for (guint i = 0, n = g_list_model_get_n_items(controllers); i < n; ++i) {
+        auto* controller = GTK_EVENT_CONTROLLER(g_list_model_get_item(controllers, i));
+        const char* name = gtk_event_controller_get_name(controller);
+        if (name && g_str_equal(name, kMenuBarKeyName))
+            gtk_event_controller_set_propagation_phase(controller, GTK_PHASE_BUBBLE);
+        g_object_unref(controller);
+    }
+    g_object_unref(controllers);
 }
 
 }  // namespace zev::shell::gtk
