@@ -7,6 +7,7 @@
 #include "shell/gtk/page/leave_guard.hpp"
 #include "shell/gtk/window/edit_items.hpp"
 #include "shell/gtk/window/full_screen.hpp"
+#include "shell/gtk/window/menu_focus.hpp"
 
 namespace zev::shell::gtk {
 
@@ -47,6 +48,10 @@ bool is_reload_key(const Key& key) {
     return key.keyval == GDK_KEY_F5 && key.modifiers == 0;
 }
 
+bool is_menu_bar_key(const Key& key) {
+    return key.keyval == GDK_KEY_F10 && key.modifiers == 0;
+}
+
 bool edits(GtkShortcut* shortcut) {
     GtkShortcutAction* action = gtk_shortcut_get_action(shortcut);
     return GTK_IS_NAMED_ACTION(action) &&
@@ -68,7 +73,7 @@ GtkShortcut* shortcut_for(BusyKeys& keys, GdkEvent* event) {
 }
 
 bool guarded(BusyKeys& keys, const Key& key, GdkEvent* event) {
-    return is_reload_key(key) || shortcut_for(keys, event);
+    return is_reload_key(key) || is_menu_bar_key(key) || shortcut_for(keys, event);
 }
 
 void act(BusyKeys& keys, const Key& key, GdkEvent* event) {
@@ -76,6 +81,8 @@ void act(BusyKeys& keys, const Key& key, GdkEvent* event) {
         leave_page(keys.view, [view = GObjectPtr<WebKitWebView>::retain(keys.view)] {
             webkit_web_view_reload(view.get());
         });
+    } else if (is_menu_bar_key(key)) {
+        open_menu_bar(keys.window);
     } else if (GtkShortcut* shortcut = shortcut_for(keys, event)) {
         gtk_shortcut_action_activate(gtk_shortcut_get_action(shortcut),
                                      GTK_SHORTCUT_ACTION_EXCLUSIVE, GTK_WIDGET(keys.window),

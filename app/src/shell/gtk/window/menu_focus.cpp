@@ -7,6 +7,7 @@ namespace {
 constexpr const char* kStateKey = "zev-menu-focus";
 // The name GTK gives the window's controller of F10.
 constexpr const char* kMenuBarKeyName = "gtk-window-menubar-accel";
+constexpr const char* kMenuBarKeyKey = "zev-menu-bar-key";
 
 // Lives as long as the window (its data).
 struct MenuFocus {
@@ -120,11 +121,23 @@ void open_menu_bar_after_page(GtkWindow* window) {
     for (guint i = 0, n = g_list_model_get_n_items(controllers); i < n; ++i) {
         auto* controller = GTK_EVENT_CONTROLLER(g_list_model_get_item(controllers, i));
         const char* name = gtk_event_controller_get_name(controller);
-        if (name && g_str_equal(name, kMenuBarKeyName))
+        if (name && g_str_equal(name, kMenuBarKeyName) && GTK_IS_SHORTCUT_CONTROLLER(controller)) {
             gtk_event_controller_set_propagation_phase(controller, GTK_PHASE_BUBBLE);
+            // The window owns its controllers.
+            g_object_set_data(G_OBJECT(window), kMenuBarKeyKey, controller);
+        }
         g_object_unref(controller);
     }
     g_object_unref(controllers);
+}
+
+void open_menu_bar(GtkWindow* window) {
+    auto* keys = static_cast<GListModel*>(g_object_get_data(G_OBJECT(window), kMenuBarKeyKey));
+    if (!keys || g_list_model_get_n_items(keys) == 0) return;
+    auto* shortcut = GTK_SHORTCUT(g_list_model_get_item(keys, 0));
+    gtk_shortcut_action_activate(gtk_shortcut_get_action(shortcut), GTK_SHORTCUT_ACTION_EXCLUSIVE,
+                                 GTK_WIDGET(window), gtk_shortcut_get_arguments(shortcut));
+    g_object_unref(shortcut);
 }
 
 }  // namespace zev::shell::gtk
