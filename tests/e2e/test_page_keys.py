@@ -268,3 +268,30 @@ def test_one_ctrl_z_in_a_plain_field_is_one_undo_of_the_engine(desk, servers):
     # The engine keeps the typing of a field as one step, as Chromium does: one undo takes it
     # back whole, and once only.
     assert undos == ["/passo?input=historyUndo&v="]
+
+
+STUCK = """<title>presa</title>
+<body style="margin:0;background:#fff">
+<script>
+  addEventListener("keydown", (e) => {
+    if (e.key !== "b") return;
+    const x = new XMLHttpRequest();
+    x.open("GET", "/presa", false);
+    x.send();
+    while (true) {}
+  });
+</script>"""
+
+
+def test_f10_opens_the_menu_of_a_page_that_does_not_answer(desk, servers):
+    server = servers.http({PAPEL_PATH: json_reply({"papel": "gc"}), "/": Reply(body=STUCK),
+                           "/presa": Reply(content_type="text/plain")})
+    app, main = opened(desk, server, "presa")
+    desk.focus(main)
+    desk.key("b")
+    wait_until(lambda: "/presa" in server.paths(), 10, what="the page to be stuck")
+    before = set(desk.screen.toplevels())
+    desk.key("F10")
+    wait_until(lambda: set(desk.screen.toplevels()) - before, 10, what="the menu to open")
+    desk.key("Escape")
+    wait_until(lambda: not set(desk.screen.toplevels()) - before, 10, what="the menu to close")
