@@ -8,6 +8,8 @@
 //   hidden text;
 // - Ctrl+. and Ctrl+; open an emoji chooser whose emoji goes into the hidden text.
 // Those bindings are turned off here: the keys are then only keys, which the page receives.
+// The text typed into pages (passwords too) also went into the hidden text, kept for as long as
+// the view lives; the hidden text now stays empty.
 #pragma once
 
 #include <webkit/webkit.h>
