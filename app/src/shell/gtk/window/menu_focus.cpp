@@ -117,6 +117,7 @@ void keep_keyboard_off_menu_bar(GtkWindow* window, GtkWidget* fallback) {
 }
 
 void open_menu_bar_after_page(GtkWindow* window) {
+    // GTK keeps the list up to date only while it is held: once per window, and let go at once.
     GListModel* controllers = gtk_widget_observe_controllers(GTK_WIDGET(window));
     for (guint i = 0, n = g_list_model_get_n_items(controllers); i < n; ++i) {
         auto* controller = GTK_EVENT_CONTROLLER(g_list_model_get_item(controllers, i));
