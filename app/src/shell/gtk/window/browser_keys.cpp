@@ -87,6 +87,14 @@ gboolean on_key(GtkEventControllerKey*, guint key, guint, GdkModifierType state,
     return FALSE;
 }
 
+// GTK's Ctrl+Shift+I and Ctrl+Shift+D open its inspector of the app's own widgets, a tool that
+// warns it may end the app: for an operator they are keys of the page only. A developer still
+// opens it with GTK_DEBUG=interactive.
+gboolean keep_inspector_closed(GtkWindow* window, gboolean, gpointer) {
+    g_signal_stop_emission_by_name(window, "enable-debugging");
+    return FALSE;
+}
+
 }  // namespace
 
 void install_browser_keys(GtkWindow* window, WebKitWebView* view) {
@@ -94,6 +102,7 @@ void install_browser_keys(GtkWindow* window, WebKitWebView* view) {
     gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_BUBBLE);
     g_signal_connect(keys, "key-pressed", G_CALLBACK(on_key), view);
     gtk_widget_add_controller(GTK_WIDGET(window), keys);
+    g_signal_connect(window, "enable-debugging", G_CALLBACK(keep_inspector_closed), nullptr);
     keep_focus_on_visible_parts(window, view);
 }
 

@@ -9,7 +9,7 @@
 namespace zev::shell::gtk {
 
 // A bubble-phase key controller on the window: it sees a key only after the page has had it
-// and did not prevent its default.
+// and did not prevent its default. GTK's keys of its inspector do nothing.
 void install_browser_keys(GtkWindow* window, WebKitWebView* view);
 
 // Alt+Left / Alt+Right, which the engine always counts as used, are watched inside each

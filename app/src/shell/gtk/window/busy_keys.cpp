@@ -5,7 +5,9 @@
 #include "shell/gtk/engine/gobject_ptr.hpp"
 #include "shell/gtk/page/hang_watch.hpp"
 #include "shell/gtk/page/leave_guard.hpp"
+#include "shell/gtk/window/edit_items.hpp"
 #include "shell/gtk/window/full_screen.hpp"
+#include "shell/gtk/window/menu_focus.hpp"
 
 namespace zev::shell::gtk {
 
@@ -46,12 +48,23 @@ bool is_reload_key(const Key& key) {
     return key.keyval == GDK_KEY_F5 && key.modifiers == 0;
 }
 
-// The menu's shortcut that the key event triggers, if any.
+bool is_menu_bar_key(const Key& key) {
+    return key.keyval == GDK_KEY_F10 && key.modifiers == 0;
+}
+
+bool edits(GtkShortcut* shortcut) {
+    GtkShortcutAction* action = gtk_shortcut_get_action(shortcut);
+    return GTK_IS_NAMED_ACTION(action) &&
+           is_edit_shortcut_action(gtk_named_action_get_action_name(GTK_NAMED_ACTION(action)));
+}
+
+// The menu's shortcut that the key event triggers, if any, other than an Edit item's.
 GtkShortcut* shortcut_for(BusyKeys& keys, GdkEvent* event) {
     const guint count = keys.shortcuts ? g_list_model_get_n_items(keys.shortcuts) : 0;
     for (guint i = 0; i < count; ++i) {
         auto* shortcut = GTK_SHORTCUT(g_list_model_get_item(keys.shortcuts, i));
         g_object_unref(shortcut);  // the model keeps it
+        if (edits(shortcut)) continue;
         if (gtk_shortcut_trigger_trigger(gtk_shortcut_get_trigger(shortcut), event, FALSE) ==
             GDK_KEY_MATCH_EXACT)
             return shortcut;
@@ -60,7 +73,7 @@ GtkShortcut* shortcut_for(BusyKeys& keys, GdkEvent* event) {
 }
 
 bool guarded(BusyKeys& keys, const Key& key, GdkEvent* event) {
-    return is_reload_key(key) || shortcut_for(keys, event);
+    return is_reload_key(key) || is_menu_bar_key(key) || shortcut_for(keys, event);
 }
 
 void act(BusyKeys& keys, const Key& key, GdkEvent* event) {
@@ -68,6 +81,8 @@ void act(BusyKeys& keys, const Key& key, GdkEvent* event) {
         leave_page(keys.view, [view = GObjectPtr<WebKitWebView>::retain(keys.view)] {
             webkit_web_view_reload(view.get());
         });
+    } else if (is_menu_bar_key(key)) {
+        open_menu_bar(keys.window);
     } else if (GtkShortcut* shortcut = shortcut_for(keys, event)) {
         gtk_shortcut_action_activate(gtk_shortcut_get_action(shortcut),
                                      GTK_SHORTCUT_ACTION_EXCLUSIVE, GTK_WIDGET(keys.window),

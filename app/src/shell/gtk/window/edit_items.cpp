@@ -119,6 +119,12 @@ void on_shortcut(GSimpleAction* action, GVariant*, gpointer window) {
 
 }  // namespace
 
+bool is_edit_shortcut_action(const char* name) {
+    for (const Edit& edit : kEdits)
+        if (name && g_str_equal(edit.shortcut_action, name)) return true;
+    return false;
+}
+
 void add_edit_actions(GtkApplicationWindow* window) {
     for (const Edit& edit : kEdits) {
         const GActionEntry entries[] = {

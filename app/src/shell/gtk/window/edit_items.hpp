@@ -17,4 +17,7 @@ void add_edit_actions(GtkApplicationWindow* window);
 // The action of an Edit item's shortcut, or nullptr for another action.
 const char* edit_shortcut_action(MenuAction action);
 
+// Whether `name` ("win.undo-focused") is the action of an Edit item's shortcut.
+bool is_edit_shortcut_action(const char* name);
+
 }  // namespace zev::shell::gtk

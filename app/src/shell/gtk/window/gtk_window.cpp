@@ -4,6 +4,7 @@
 #include "shell/gtk/app/gtk_app.hpp"
 #include "shell/gtk/boxes/dark_look.hpp"
 #include "shell/gtk/engine/drop_finish.hpp"
+#include "shell/gtk/engine/key_translation.hpp"
 #include "shell/gtk/engine/local_scheme.hpp"
 #include "shell/gtk/engine/spell_checking.hpp"
 #include "shell/gtk/page/crash_recovery.hpp"
@@ -65,6 +66,7 @@ void GtkShellWindow::attach(WebKitWebView* view) {
         add_window_actions(GTK_APPLICATION_WINDOW(window_), &app_.configuration());
         add_shortcuts(GTK_WIDGET(window_), app_.shortcuts());
         keep_keyboard_off_menu_bar(window_, GTK_WIDGET(view_.get()));
+        open_menu_bar_after_page(window_);
     }
     // Where the operator left the last window of this label wins over the default size.
     place_ = remembered_place(app_.configuration().app_id, description_.label);
@@ -81,6 +83,7 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     keep_page_activity(view_.get());
     watch_full_screen(GTK_APPLICATION_WINDOW(window_), view_.get(), overlay_, app_.has_menubar());
     finish_drops_for_engine(window_);
+    turn_off_stray_key_bindings(view_.get());
     install_browser_keys(window_, view_.get());
     install_zoom(view_.get(), app_.configuration().app_id);
     install_permission_prompts(view_.get());

@@ -5,6 +5,9 @@ namespace zev::shell::gtk {
 namespace {
 
 constexpr const char* kStateKey = "zev-menu-focus";
+// The name GTK gives the window's controller of F10.
+constexpr const char* kMenuBarKeyName = "gtk-window-menubar-accel";
+constexpr const char* kMenuBarKeyKey = "zev-menu-bar-key";
 
 // Lives as long as the window (its data).
 struct MenuFocus {
@@ -111,6 +114,31 @@ void keep_keyboard_off_menu_bar(GtkWindow* window, GtkWidget* fallback) {
     g_weak_ref_init(&state->before, nullptr);
     g_object_set_data_full(G_OBJECT(window), kStateKey, state, free_state);
     g_signal_connect(window, "notify::focus-widget", G_CALLBACK(on_focus_changed), nullptr);
+}
+
+void open_menu_bar_after_page(GtkWindow* window) {
+    // GTK keeps the list up to date only while it is held: once per window, and let go at once.
+    GListModel* controllers = gtk_widget_observe_controllers(GTK_WIDGET(window));
+    for (guint i = 0, n = g_list_model_get_n_items(controllers); i < n; ++i) {
+        auto* controller = GTK_EVENT_CONTROLLER(g_list_model_get_item(controllers, i));
+        const char* name = gtk_event_controller_get_name(controller);
+        if (name && g_str_equal(name, kMenuBarKeyName) && GTK_IS_SHORTCUT_CONTROLLER(controller)) {
+            gtk_event_controller_set_propagation_phase(controller, GTK_PHASE_BUBBLE);
+            // The window owns its controllers.
+            g_object_set_data(G_OBJECT(window), kMenuBarKeyKey, controller);
+        }
+        g_object_unref(controller);
+    }
+    g_object_unref(controllers);
+}
+
+void open_menu_bar(GtkWindow* window) {
+    auto* keys = static_cast<GListModel*>(g_object_get_data(G_OBJECT(window), kMenuBarKeyKey));
+    if (!keys || g_list_model_get_n_items(keys) == 0) return;
+    auto* shortcut = GTK_SHORTCUT(g_list_model_get_item(keys, 0));
+    gtk_shortcut_action_activate(gtk_shortcut_get_action(shortcut), GTK_SHORTCUT_ACTION_EXCLUSIVE,
+                                 GTK_WIDGET(window), gtk_shortcut_get_arguments(shortcut));
+    g_object_unref(shortcut);
 }
 
 }  // namespace zev::shell::gtk

@@ -11,4 +11,11 @@ namespace zev::shell::gtk {
 // `fallback` takes the focus back when the widget that had it before is gone.
 void keep_keyboard_off_menu_bar(GtkWindow* window, GtkWidget* fallback);
 
+// F10 opens the menu bar only when the page leaves the key alone, as the browser keys do: GTK's
+// own F10 of the window acts before the page, which never gets the key (a web terminal uses it).
+void open_menu_bar_after_page(GtkWindow* window);
+
+// Opens the menu bar as F10 does, without the page (a page that does not answer keeps F10).
+void open_menu_bar(GtkWindow* window);
+
 }  // namespace zev::shell::gtk
