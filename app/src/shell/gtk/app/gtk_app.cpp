@@ -10,8 +10,10 @@
 #include "shell/gtk/app/heap_trim.hpp"
 #include "shell/gtk/app/wayland_display.hpp"
 #include "shell/gtk/boxes/dark_look.hpp"
+#include "shell/gtk/boxes/find_marks.hpp"
 #include "shell/gtk/engine/chooser_storage.hpp"
 #include "shell/gtk/engine/local_scheme.hpp"
+#include "shell/gtk/engine/page_channel.hpp"
 #include "shell/gtk/engine/page_languages.hpp"
 #include "shell/gtk/engine/spell_checking.hpp"
 #include "shell/gtk/engine/user_folders.hpp"
@@ -21,6 +23,7 @@
 #include "shell/gtk/page/server_nicknames.hpp"
 #include "shell/gtk/page/shared_process.hpp"
 #include "shell/gtk/window/browser_keys.hpp"
+#include "shell/gtk/window/full_screen.hpp"
 #include "shell/gtk/window/menu_bar.hpp"
 #include "shell/gtk/window/window_activation.hpp"
 
@@ -33,7 +36,8 @@ std::string profile_folder(const char* base, const std::string& app_id) {
     return path;
 }
 
-// One content manager serves every view with the same scripts, so related views share it.
+// One content manager serves every view with the same scripts, so related views share it (the
+// engine gives a pop-up's documents its opener's manager whatever the view was given).
 std::string scripts_key(const std::vector<UserScript>& scripts) {
     std::string key;
     for (const auto& script : scripts) {
@@ -42,6 +46,13 @@ std::string scripts_key(const std::vector<UserScript>& scripts) {
         key += '\0';
     }
     return key;
+}
+
+// What the app may ask of a page, through the view's channel.
+const std::vector<PageOperation>& page_operations() {
+    static const std::vector<PageOperation> operations = {kHasOpener, kMarkMatches,
+                                                          kLeavePageFullScreen};
+    return operations;
 }
 
 }  // namespace
@@ -185,19 +196,23 @@ void GtkShellApp::forget(GtkShellWindow* window) {
 
 WebKitWebView* GtkShellApp::new_view(const WindowDescription& description) {
     WebKitUserContentManager* manager = content_manager(description.init_scripts);
+    WebKitWebView* view = nullptr;
     if (description.opener && description.opener->view) {
-        return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view",
+        view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view",
                                             description.opener->view.get(), "user-content-manager",
                                             manager, "settings", settings_.get(), nullptr));
+    } else {
+        const bool controlled = configuration_.automation;
+        WebKitNetworkSession* session =
+            controlled ? webkit_web_context_get_network_session_for_automation(context_.get())
+                       : nullptr;
+        view = WEBKIT_WEB_VIEW(g_object_new(
+            WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "network-session",
+            session ? session : session_.get(), "user-content-manager", manager, "settings",
+            settings_.get(), "is-controlled-by-automation", controlled, nullptr));
     }
-    const bool controlled = configuration_.automation;
-    WebKitNetworkSession* session =
-        controlled ? webkit_web_context_get_network_session_for_automation(context_.get())
-                   : nullptr;
-    return WEBKIT_WEB_VIEW(g_object_new(
-        WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "network-session",
-        session ? session : session_.get(), "user-content-manager", manager, "settings",
-        settings_.get(), "is-controlled-by-automation", controlled, nullptr));
+    open_page_channel(view);
+    return view;
 }
 
 WebKitUserContentManager* GtkShellApp::content_manager(const std::vector<UserScript>& scripts) {
@@ -205,6 +220,7 @@ WebKitUserContentManager* GtkShellApp::content_manager(const std::vector<UserScr
     if (manager) return manager.get();
     manager = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     install_bridge(manager.get(), &bridge_);
+    install_page_channel(manager.get(), page_operations());
     install_history_keys(manager.get());
     for (const auto& source : scripts) {
         add_document_start_script(manager.get(), source.source,

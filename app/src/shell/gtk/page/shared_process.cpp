@@ -14,8 +14,6 @@ namespace {
 
 constexpr const char* kEndedKey = "zev-ended-for-itself";
 
-constexpr const char* kWorld = "zev-opener";
-
 struct Member {
     WebKitWebView* view;  // weak: the entry goes when the view is finalized
     unsigned family;      // the views of one opener, and of their pop-ups
@@ -51,10 +49,8 @@ bool same_site(WebKitWebView* a, WebKitWebView* b) {
     return first.empty() || second.empty() || first == second;
 }
 
-void on_opener_checked(GObject* view, GAsyncResult* result, gpointer) {
-    g_autoptr(JSCValue) value =
-        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
-    Member* member = member_of(WEBKIT_WEB_VIEW(view));
+void opener_checked(WebKitWebView* view, JSCValue* value) {
+    Member* member = member_of(view);
     if (member && value && jsc_value_is_boolean(value) && !jsc_value_to_boolean(value))
         member->family = new_family();
 }
@@ -65,10 +61,9 @@ void on_first_commit(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
     if (event != WEBKIT_LOAD_COMMITTED) return;
     g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_first_commit),
                                          nullptr);
-    constexpr std::string_view kHasOpener = "window.opener !== null";
-    webkit_web_view_evaluate_javascript(view, kHasOpener.data(),
-                                        static_cast<gssize>(kHasOpener.size()), kWorld, nullptr,
-                                        nullptr, on_opener_checked, nullptr);
+    // The view holds the request's answer, and the answer does not hold the view.
+    ask_page(view, kHasOpener.name, "null",
+             [view](JSCValue* value) { opener_checked(view, value); });
 }
 
 void forget(gpointer, GObject* gone) {

@@ -13,10 +13,16 @@
 #include <functional>
 #include <vector>
 
+#include "shell/gtk/engine/page_channel.hpp"
+
 namespace zev::shell::gtk {
 
 // A new view: with an opener it shares the opener's process, without one it has its own.
 void join_web_process(WebKitWebView* view, WebKitWebView* opener);
+
+// The page's channel operation that tells whether the page keeps its opener.
+inline constexpr PageOperation kHasOpener = {"has-opener",
+                                             "function () { return window.opener !== null; }"};
 
 // The other views in a window that share the view's process.
 std::vector<WebKitWebView*> views_sharing_process(WebKitWebView* view);
