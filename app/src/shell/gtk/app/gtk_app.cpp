@@ -77,7 +77,7 @@ GtkShellApp::GtkShellApp(const Configuration& configuration, const Builder& buil
     on_menu_item_ = [this, handler = builder.on_menu_event](std::string_view id) {
         if (handler) handler(*this, id);
     };
-    on_quit_item_ = [this] { close_in_turn(); };
+    on_quit_item_ = [this] { exit_when_all_agree(); };
     add_app_actions(application_.get(), &on_menu_item_, &on_quit_item_);
 
     context_ = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
@@ -236,22 +236,27 @@ void GtkShellApp::close_all() {
         window->close();
 }
 
-void GtkShellApp::close_in_turn() {
-    std::shared_ptr<GtkShellWindow> next;
+void GtkShellApp::exit_when_all_agree() {
+    auto asked = std::make_shared<std::vector<std::weak_ptr<GtkShellWindow>>>();
     for (const auto& window : windows_)
-        if (window->is_open() && window->view()) {
-            next = window;
-            break;
-        }
-    if (!next) {
-        exit(0);
+        if (window->is_open() && window->view()) asked->push_back(window);
+    ask_to_leave(asked, 0);
+}
+
+void GtkShellApp::ask_to_leave(
+    const std::shared_ptr<std::vector<std::weak_ptr<GtkShellWindow>>>& asked, size_t next) {
+    std::shared_ptr<GtkShellWindow> window;
+    for (; next < asked->size() && !window; ++next) {
+        window = (*asked)[next].lock();
+        if (window && (!window->is_open() || !window->view())) window = nullptr;
+    }
+    if (!window) {
+        exit(0);  // every page agreed: the windows close without asking again
         return;
     }
-    // Staying on a page drops the request, and with it the windows after this one.
-    leave_page(next->view(), [this, weak = std::weak_ptr<GtkShellWindow>(next)] {
-        if (auto window = weak.lock()) window->close();
-        close_in_turn();
-    });
+    // Staying on a page drops the request, and with it the questions after this one: every
+    // window stays open.
+    leave_page(window->view(), [this, asked, next] { ask_to_leave(asked, next); });
 }
 
 void GtkShellApp::present_newest() {

@@ -41,8 +41,11 @@ class GtkShellApp : public RunnableApp {
     WebKitWebView* new_view(const WindowDescription& description);
     WebKitUserContentManager* content_manager(const std::vector<UserScript>& scripts);
     void close_all();
-    // File › Exit: each window's page in turn may keep its window, and with it the app.
-    void close_in_turn();
+    // File › Exit: every window's page is asked in turn before any window closes; a page the
+    // operator stays on keeps every window open.
+    void exit_when_all_agree();
+    void ask_to_leave(const std::shared_ptr<std::vector<std::weak_ptr<GtkShellWindow>>>& asked,
+                      size_t next);
     // Only the default main context: no state of the app, so late workers may call it.
     static void post_to_main_loop(std::function<void()> task);
     void present_newest();
