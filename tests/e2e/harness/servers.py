@@ -105,16 +105,16 @@ class HttpServer:
     may be a Reply or Replies, and may be changed while the server runs.
     """
 
-    def __init__(self, routes, port=0, wrap=None):
+    def __init__(self, routes, port=0, wrap=None, host="127.0.0.1"):
         self._routes = dict(routes)
         self._lock = threading.Lock()
         self._requests = []
-        self._httpd = _ThreadingServer(("127.0.0.1", port), _Handler)
+        self._httpd = _ThreadingServer((host, port), _Handler)
         if wrap:
             self._httpd.socket = wrap(self._httpd.socket)
         self._httpd.owner = self
         self.port = self._httpd.server_address[1]
-        self.base = f"http://127.0.0.1:{self.port}"
+        self.base = f"http://{host}:{self.port}"
         self._thread = threading.Thread(target=self._httpd.serve_forever, daemon=True)
         self._thread.start()
 
@@ -214,11 +214,12 @@ class SilentPeer:
 PAPEL_PATH = "/api/papel"
 
 
-def zev_server(papel_reply, pages=None):
-    """A fake ZEV server whose /api/papel gives papel_reply, plus optional extra pages."""
+def zev_server(papel_reply, pages=None, host="127.0.0.1"):
+    """A fake ZEV server whose /api/papel gives papel_reply, plus optional extra pages; on
+    another loopback address when host says so."""
     routes = {PAPEL_PATH: papel_reply, "/": Reply(body="<title>Servidor ZEV</title>")}
     routes.update(pages or {})
-    return HttpServer(routes)
+    return HttpServer(routes, host=host)
 
 
 class ServerPool:
@@ -234,8 +235,8 @@ class ServerPool:
         self._servers.append(server)
         return server
 
-    def zev(self, papel_reply, pages=None):
-        server = zev_server(papel_reply, pages)
+    def zev(self, papel_reply, pages=None, host="127.0.0.1"):
+        server = zev_server(papel_reply, pages, host)
         self._servers.append(server)
         return server
 

@@ -80,10 +80,7 @@ GtkShellApp::GtkShellApp(const Configuration& configuration, const Builder& buil
     on_quit_item_ = [this] { exit_when_all_agree(); };
     add_app_actions(application_.get(), &on_menu_item_, &on_quit_item_);
 
-    context_ = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
-    register_local_scheme(context_.get(), &configuration_);
-    set_page_languages(context_.get());
-    use_spell_checking(context_.get());
+    context_ = new_context();
     if (configuration_.automation) {
         webkit_web_context_set_automation_allowed(context_.get(), TRUE);
         g_signal_connect(context_.get(), "automation-started", G_CALLBACK(on_automation_started),
@@ -228,6 +225,31 @@ WebKitUserContentManager* GtkShellApp::content_manager(const std::vector<UserScr
                                                         : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
     }
     return manager.get();
+}
+
+GObjectPtr<WebKitWebContext> GtkShellApp::new_context() const {
+    auto context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
+    register_local_scheme(context.get(), &configuration_);
+    set_page_languages(context.get());
+    use_spell_checking(context.get());
+    return context;
+}
+
+void GtkShellApp::open_in_new_main_window(std::string uri) {
+    // After the engine's decision on the old view's navigation, which this replaces.
+    post_to_main_loop([this, uri = std::move(uri)] {
+        auto* main = dynamic_cast<GtkShellWindow*>(window(kMainLabel).get());
+        if (!main) return;
+        WindowDescription description = main->description();
+        description.url = uri;
+        description.opener = nullptr;
+        main->close();  // its place goes to the new window
+        // The engine keeps the pages of one site in one process of a context, whatever views
+        // show them: the new page gets a context of its own, with the same network session
+        // (cookies and storage). The old context lives on with the pop-ups that use it.
+        context_ = new_context();
+        (void)create_window(std::move(description));
+    });
 }
 
 void GtkShellApp::close_all() {

@@ -35,9 +35,14 @@ class GtkShellApp : public RunnableApp {
     GListModel* shortcuts() const { return shortcuts_.get(); }
     const Configuration& configuration() const { return configuration_; }
     void forget(GtkShellWindow* window);
+    // The main window's page goes to `uri` in a new main window, with a web view and a web
+    // context (and so a web process) of its own; the old main window closes.
+    void open_in_new_main_window(std::string uri);
 
   private:
     GtkShellApp(const Configuration& configuration, const Builder& builder);
+    // A web context with the local scheme, the page languages and spell checking.
+    GObjectPtr<WebKitWebContext> new_context() const;
     WebKitWebView* new_view(const WindowDescription& description);
     WebKitUserContentManager* content_manager(const std::vector<UserScript>& scripts);
     void close_all();
