@@ -22,8 +22,13 @@ if (!document.zevMarcas) {
 }
 if (!document.adoptedStyleSheets.includes(document.zevMarcas))
   document.adoptedStyleSheets = [...document.adoptedStyleSheets, document.zevMarcas];
-CSS.highlights.delete(todos);
-CSS.highlights.delete(atual);
+// Emptied first: the engine draws the page again for ranges taken out of a mark, but not for
+// a mark taken out of the document's list.
+for (const nome of [todos, atual]) {
+  const marca = CSS.highlights.get(nome);
+  if (marca) marca.clear();
+  CSS.highlights.delete(nome);
+}
 if (!texto) return [0, 0];
 const nos = [], inicios = [];
 let tudo = "";
