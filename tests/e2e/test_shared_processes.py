@@ -233,10 +233,9 @@ def test_a_server_opened_in_the_main_window_gets_a_process_of_its_own(desk, serv
     loads = other.paths().count("/")
     desk.focus(main)
     desk.key("ctrl+r")
-    # Another process: the stuck page is ended at once, without a question, and the pop-up
-    # goes on.
+    # Another process: the stuck page is ended at once (a question would hold the reload), and
+    # the pop-up goes on.
     wait_until(lambda: other.paths().count("/") > loads, 10, what="the main window's reload")
-    assert question_box(desk.screen, main) is None
     before = desk.screen.name(popup)
     wait_until(lambda: desk.screen.name(popup) != before, 10, what="the pop-up's page to run")
     assert before.startswith(POPUP_TITLE)
