@@ -1,6 +1,6 @@
 """Closing a window asks its page first: a beforeunload handler keeps the window open until the
-operator agrees. File › Exit asks every window's page in turn, and a reload asks once. Ending the
-app by a termination signal does not ask."""
+operator agrees. File › Exit asks every window's page in turn and closes windows only once all
+agreed, and a reload asks once. Ending the app by a termination signal does not ask."""
 
 import signal
 import time
@@ -160,7 +160,7 @@ def choose_exit(desk, window):
     desk.key("e")  # "_Exit"
 
 
-def test_the_menus_exit_asks_each_window_in_turn(desk, servers):
+def test_the_menus_exit_closes_no_window_until_every_page_agreed(desk, servers):
     _, main, app = open_at_desk(desk, servers, OPENER_PAGE, POPUP_PAGE)
     popup = touch(desk, app, POPUP_TITLE, f"{POPUP_TITLE} (clicado)")
 
@@ -171,9 +171,16 @@ def test_the_menus_exit_asks_each_window_in_turn(desk, servers):
     wait_until(lambda: asking(desk.screen, popup), 10, what="the pop-up's question next")
     desk.key("Return")  # the default: "Ficar na página"
     wait_until(lambda: not asking(desk.screen, popup), 10, what="the question to go")
-    time.sleep(2)  # an exit that went on would have ended the app by now
+    time.sleep(2)  # an exit that went on would have closed windows by now
     assert app.running() and desk.screen.windows_named(f"{POPUP_TITLE} (clicado)") == [popup]
-    assert not desk.screen.windows_named(CLICKED)  # the main window left as the operator said
+    assert desk.screen.windows_named(CLICKED) == [main]  # kept, with its page
+
+    # The main window and its menu go on working: Servidor › Trocar de servidor… asks again.
+    desk.focus(main)
+    desk.key("ctrl+shift+l")
+    wait_until(lambda: asking(desk.screen, main), 10, what="the main window's question again")
+    desk.key("Tab", "Return")  # "Sair"
+    wait_until(lambda: desk.screen.name(main) == LOCAL_TITLE, 10, what="the server list")
 
     choose_exit(desk, popup)
     wait_until(lambda: asking(desk.screen, popup), 10, what="the pop-up's question again")

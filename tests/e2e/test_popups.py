@@ -114,7 +114,8 @@ def test_a_closed_window_is_made_anew_and_a_window_may_navigate_itself(page, sit
     page.wait_handles(1)
 
     assert open_from(page, "/x?n=2")
-    (second,) = page.wait_handles(2)[1:]
+    page.wait_handles(2)
+    (second,) = page.others()  # the driver lists windows in no set order
     assert second != first
     wait_location_in(page, second, a.url("/x?n=2"))
 

@@ -74,6 +74,12 @@ def question_box(screen, wid):
     return min(xs), min(ys), max(xs), max(ys)
 
 
+def accent_share(image, x, y):
+    """The share of coloured (not grey) pixels in a small box around (x, y)."""
+    box = [image.getpixel((i, j)) for i in range(x - 30, x + 30, 3) for j in range(y - 4, y + 5)]
+    return sum(1 for rgb in box if max(rgb) - min(rgb) > 40) / len(box)
+
+
 def end_process(desk, wid):
     """Clicks "Encerrar", the button before the last ("Esperar")."""
     _, top, right, bottom = question_box(desk.screen, wid)
@@ -195,13 +201,16 @@ addEventListener('click', () => {
 </script>"""
 
 
-@pytest.mark.parametrize("host, shared", [("127.0.0.1", True), ("localhost", False)],
+@pytest.mark.parametrize("host", ["127.0.0.1", "127.0.0.2"],
                          ids=["same-host-other-port", "other-host"])
-def test_a_server_on_another_port_of_the_same_host_shares_the_process(desk, servers, host,
-                                                                      shared):
+def test_a_server_opened_in_the_main_window_gets_a_process_of_its_own(desk, servers, host):
+    """Server A's pop-up keeps its opener, the main window; the operator then opens server B
+    in the main window (another port of A's host, or another host): B's page does not share
+    A's process, so A's pop-up runs while B's page is stuck, and B's stuck page is ended at
+    once, without a question."""
     first = servers.zev(json_reply({"papel": "gc"}),
                         {"/": Reply(body=MAIN_PAGE), "/painel": Reply(body=TICKING_POPUP)})
-    other = servers.zev(json_reply({"papel": "gc"}), {"/": Reply(body=HUNG_PAGE)})
+    other = servers.zev(json_reply({"papel": "gc"}), {"/": Reply(body=HUNG_PAGE)}, host=host)
     app = desk.start()
     desk.focus(desk.window(app, LOCAL_TITLE))
     desk.type(first.base)
@@ -214,25 +223,77 @@ def test_a_server_on_another_port_of_the_same_host_shares_the_process(desk, serv
     desk.key("ctrl+shift+l")  # the main window goes on to another server
     wait_until(lambda: desk.screen.name(main) == LOCAL_TITLE, 10, what="the server list")
     time.sleep(1)
-    desk.type(f"{host}:{other.port}")
+    desk.type(other.base)
     desk.key("Return")
-    touch(desk, app, "Outro servidor")
+    main = touch(desk, app, "Outro servidor")  # the main window, with a web view of its own
     time.sleep(1)  # stuck by now
+    # B's stuck page holds no other server's window: A's pop-up goes on.
+    before = desk.screen.name(popup)
+    wait_until(lambda: desk.screen.name(popup) != before, 10, what="the pop-up's page to run")
     loads = other.paths().count("/")
     desk.focus(main)
     desk.key("ctrl+r")
-    if shared:
-        wait_until(lambda: question_box(desk.screen, main), 10, what="the question before ending")
-        assert desk.screen.name(popup).startswith(POPUP_TITLE)
-        end_process(desk, main)
-        wait_until(lambda: desk.screen.name(popup) == CRASH_TITLE, 10, what="the pop-up's notice")
-    else:
-        # Another process: the stuck page is ended at once, and the pop-up goes on.
-        wait_until(lambda: other.paths().count("/") > loads, 10, what="the main window's reload")
-        before = desk.screen.name(popup)
-        time.sleep(1)
-        assert desk.screen.name(popup) != before and before.startswith(POPUP_TITLE)
+    # Another process: the stuck page is ended at once (a question would hold the reload), and
+    # the pop-up goes on.
     wait_until(lambda: other.paths().count("/") > loads, 10, what="the main window's reload")
+    before = desk.screen.name(popup)
+    wait_until(lambda: desk.screen.name(popup) != before, 10, what="the pop-up's page to run")
+    assert before.startswith(POPUP_TITLE)
+
+
+# A server's page whose first click opens another server's pop-up (on another port of its
+# host, with its opener) and whose second click makes it stuck.
+OPENS_OTHER_SERVER = """<title>{title}</title><body style="height:100vh"><script>
+addEventListener('click', () => {{
+  if (!window.painel) {{
+    document.title = '{title} (clicado)';
+    window.painel = window.open('{url}', 'painel', 'width=700,height=500');
+    return;
+  }}
+  document.title = '{title} (presa)';
+  setTimeout(() => {{ for (;;) {{}} }}, 300);
+}});
+</script>"""
+
+
+def test_ending_a_process_that_another_servers_window_shares_waits_by_default(desk, servers):
+    first = servers.zev(json_reply({"papel": "gc"}), {"/painel": Reply(body=TICKING_POPUP)})
+    page = OPENS_OTHER_SERVER.format(title=MAIN_TITLE, url=first.url("/painel"))
+    other = servers.zev(json_reply({"papel": "gc"}), {"/": Reply(body=page)})
+    app = desk.start()
+    desk.focus(desk.window(app, LOCAL_TITLE))
+    desk.type(other.base)
+    desk.key("Return")
+    main = touch(desk, app, MAIN_TITLE)
+    popup = wait_until(lambda: [w for w in desk.screen.toplevels()
+                                if desk.screen.name(w).startswith(POPUP_TITLE)], 10,
+                       what="the other server's pop-up")[0]
+    before = desk.screen.name(popup)
+    wait_until(lambda: desk.screen.name(popup) != before, 10, what="the pop-up's page to run")
+    desk.focus(main)
+    x, y, width, height = desk.screen.geometry(main)
+    click(desk.xenv, x + width // 2, y + height // 2)
+    wait_until(lambda: desk.screen.name(main) == f"{MAIN_TITLE} (presa)", 10,
+               what="the second click")
+    time.sleep(1)  # stuck by now
+    loads = other.paths().count("/")
+    desk.key("ctrl+r")
+    _, top, right, bottom = wait_until(lambda: question_box(desk.screen, main), 15,
+                                       what="the question before ending")
+    # The default button, drawn in the accent colour, is the last one: "Esperar".
+    image = window_image(desk.screen.display_name, main)
+    middle = (top + bottom) // 2
+    wait_x = right - BUTTON_WIDTH // 2
+    end_x = wait_x - BUTTON_WIDTH - SPACING
+    assert accent_share(image, wait_x, middle) > 0.5 > accent_share(image, end_x, middle)
+    time.sleep(DEAF)
+    x, y = desk.screen.geometry(main)[:2]
+    click(desk.xenv, x + wait_x, y + middle)
+    wait_until(lambda: question_box(desk.screen, main) is None, 10, what="the question to go")
+    time.sleep(2)  # an ended process would have reloaded the page by now
+    assert other.paths().count("/") == loads
+    assert desk.screen.name(popup) != CRASH_TITLE and app.running()
+
 
 # A link with the target "_blank" opens its pop-up without an opener; a click beside it makes
 # the page stuck.

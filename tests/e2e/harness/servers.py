@@ -214,11 +214,12 @@ class SilentPeer:
 PAPEL_PATH = "/api/papel"
 
 
-def zev_server(papel_reply, pages=None):
-    """A fake ZEV server whose /api/papel gives papel_reply, plus optional extra pages."""
+def zev_server(papel_reply, pages=None, host="127.0.0.1"):
+    """A fake ZEV server whose /api/papel gives papel_reply, plus optional extra pages; on
+    another loopback address when host says so."""
     routes = {PAPEL_PATH: papel_reply, "/": Reply(body="<title>Servidor ZEV</title>")}
     routes.update(pages or {})
-    return HttpServer(routes)
+    return HttpServer(routes, host=host)
 
 
 class ServerPool:
@@ -234,8 +235,8 @@ class ServerPool:
         self._servers.append(server)
         return server
 
-    def zev(self, papel_reply, pages=None):
-        server = zev_server(papel_reply, pages)
+    def zev(self, papel_reply, pages=None, host="127.0.0.1"):
+        server = zev_server(papel_reply, pages, host)
         self._servers.append(server)
         return server
 

@@ -10,8 +10,10 @@
 #include "shell/gtk/app/heap_trim.hpp"
 #include "shell/gtk/app/wayland_display.hpp"
 #include "shell/gtk/boxes/dark_look.hpp"
+#include "shell/gtk/boxes/find_marks.hpp"
 #include "shell/gtk/engine/chooser_storage.hpp"
 #include "shell/gtk/engine/local_scheme.hpp"
+#include "shell/gtk/engine/page_channel.hpp"
 #include "shell/gtk/engine/page_languages.hpp"
 #include "shell/gtk/engine/spell_checking.hpp"
 #include "shell/gtk/engine/user_folders.hpp"
@@ -21,6 +23,7 @@
 #include "shell/gtk/page/server_nicknames.hpp"
 #include "shell/gtk/page/shared_process.hpp"
 #include "shell/gtk/window/browser_keys.hpp"
+#include "shell/gtk/window/full_screen.hpp"
 #include "shell/gtk/window/menu_bar.hpp"
 #include "shell/gtk/window/window_activation.hpp"
 
@@ -33,7 +36,8 @@ std::string profile_folder(const char* base, const std::string& app_id) {
     return path;
 }
 
-// One content manager serves every view with the same scripts, so related views share it.
+// One content manager serves every view with the same scripts, so related views share it (the
+// engine gives a pop-up's documents its opener's manager whatever the view was given).
 std::string scripts_key(const std::vector<UserScript>& scripts) {
     std::string key;
     for (const auto& script : scripts) {
@@ -42,6 +46,13 @@ std::string scripts_key(const std::vector<UserScript>& scripts) {
         key += '\0';
     }
     return key;
+}
+
+// What the app may ask of a page, through the view's channel.
+const std::vector<PageOperation>& page_operations() {
+    static const std::vector<PageOperation> operations = {kHasOpener, kMarkMatches,
+                                                          kLeavePageFullScreen};
+    return operations;
 }
 
 }  // namespace
@@ -66,13 +77,10 @@ GtkShellApp::GtkShellApp(const Configuration& configuration, const Builder& buil
     on_menu_item_ = [this, handler = builder.on_menu_event](std::string_view id) {
         if (handler) handler(*this, id);
     };
-    on_quit_item_ = [this] { close_in_turn(); };
+    on_quit_item_ = [this] { exit_when_all_agree(); };
     add_app_actions(application_.get(), &on_menu_item_, &on_quit_item_);
 
-    context_ = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
-    register_local_scheme(context_.get(), &configuration_);
-    set_page_languages(context_.get());
-    use_spell_checking(context_.get());
+    context_ = new_context();
     if (configuration_.automation) {
         webkit_web_context_set_automation_allowed(context_.get(), TRUE);
         g_signal_connect(context_.get(), "automation-started", G_CALLBACK(on_automation_started),
@@ -185,19 +193,23 @@ void GtkShellApp::forget(GtkShellWindow* window) {
 
 WebKitWebView* GtkShellApp::new_view(const WindowDescription& description) {
     WebKitUserContentManager* manager = content_manager(description.init_scripts);
+    WebKitWebView* view = nullptr;
     if (description.opener && description.opener->view) {
-        return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view",
+        view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view",
                                             description.opener->view.get(), "user-content-manager",
                                             manager, "settings", settings_.get(), nullptr));
+    } else {
+        const bool controlled = configuration_.automation;
+        WebKitNetworkSession* session =
+            controlled ? webkit_web_context_get_network_session_for_automation(context_.get())
+                       : nullptr;
+        view = WEBKIT_WEB_VIEW(g_object_new(
+            WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "network-session",
+            session ? session : session_.get(), "user-content-manager", manager, "settings",
+            settings_.get(), "is-controlled-by-automation", controlled, nullptr));
     }
-    const bool controlled = configuration_.automation;
-    WebKitNetworkSession* session =
-        controlled ? webkit_web_context_get_network_session_for_automation(context_.get())
-                   : nullptr;
-    return WEBKIT_WEB_VIEW(g_object_new(
-        WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "network-session",
-        session ? session : session_.get(), "user-content-manager", manager, "settings",
-        settings_.get(), "is-controlled-by-automation", controlled, nullptr));
+    open_page_channel(view);
+    return view;
 }
 
 WebKitUserContentManager* GtkShellApp::content_manager(const std::vector<UserScript>& scripts) {
@@ -205,6 +217,7 @@ WebKitUserContentManager* GtkShellApp::content_manager(const std::vector<UserScr
     if (manager) return manager.get();
     manager = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     install_bridge(manager.get(), &bridge_);
+    install_page_channel(manager.get(), page_operations());
     install_history_keys(manager.get());
     for (const auto& source : scripts) {
         add_document_start_script(manager.get(), source.source,
@@ -214,28 +227,58 @@ WebKitUserContentManager* GtkShellApp::content_manager(const std::vector<UserScr
     return manager.get();
 }
 
+GObjectPtr<WebKitWebContext> GtkShellApp::new_context() const {
+    auto context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
+    register_local_scheme(context.get(), &configuration_);
+    set_page_languages(context.get());
+    use_spell_checking(context.get());
+    return context;
+}
+
+void GtkShellApp::open_in_new_main_window(std::string uri) {
+    // After the engine's decision on the old view's navigation, which this replaces.
+    post_to_main_loop([this, uri = std::move(uri)] {
+        auto* main = dynamic_cast<GtkShellWindow*>(window(kMainLabel).get());
+        if (!main) return;
+        WindowDescription description = main->description();
+        description.url = uri;
+        description.opener = nullptr;
+        main->close();  // its place goes to the new window
+        // The engine keeps the pages of one site in one process of a context, whatever views
+        // show them: the new page gets a context of its own, with the same network session
+        // (cookies and storage). The old context lives on with the pop-ups that use it.
+        context_ = new_context();
+        (void)create_window(std::move(description));
+    });
+}
+
 void GtkShellApp::close_all() {
     const auto windows = windows_;
     for (const auto& window : windows)
         window->close();
 }
 
-void GtkShellApp::close_in_turn() {
-    std::shared_ptr<GtkShellWindow> next;
+void GtkShellApp::exit_when_all_agree() {
+    auto asked = std::make_shared<std::vector<std::weak_ptr<GtkShellWindow>>>();
     for (const auto& window : windows_)
-        if (window->is_open() && window->view()) {
-            next = window;
-            break;
-        }
-    if (!next) {
-        exit(0);
+        if (window->is_open() && window->view()) asked->push_back(window);
+    ask_to_leave(asked, 0);
+}
+
+void GtkShellApp::ask_to_leave(
+    const std::shared_ptr<std::vector<std::weak_ptr<GtkShellWindow>>>& asked, size_t next) {
+    std::shared_ptr<GtkShellWindow> window;
+    for (; next < asked->size() && !window; ++next) {
+        window = (*asked)[next].lock();
+        if (window && (!window->is_open() || !window->view())) window = nullptr;
+    }
+    if (!window) {
+        exit(0);  // every page agreed: the windows close without asking again
         return;
     }
-    // Staying on a page drops the request, and with it the windows after this one.
-    leave_page(next->view(), [this, weak = std::weak_ptr<GtkShellWindow>(next)] {
-        if (auto window = weak.lock()) window->close();
-        close_in_turn();
-    });
+    // Staying on a page drops the request, and with it the questions after this one: every
+    // window stays open.
+    leave_page(window->view(), [this, asked, next] { ask_to_leave(asked, next); });
 }
 
 void GtkShellApp::present_newest() {

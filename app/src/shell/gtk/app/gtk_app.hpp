@@ -35,14 +35,22 @@ class GtkShellApp : public RunnableApp {
     GListModel* shortcuts() const { return shortcuts_.get(); }
     const Configuration& configuration() const { return configuration_; }
     void forget(GtkShellWindow* window);
+    // The main window's page goes to `uri` in a new main window, with a web view and a web
+    // context (and so a web process) of its own; the old main window closes.
+    void open_in_new_main_window(std::string uri);
 
   private:
     GtkShellApp(const Configuration& configuration, const Builder& builder);
+    // A web context with the local scheme, the page languages and spell checking.
+    GObjectPtr<WebKitWebContext> new_context() const;
     WebKitWebView* new_view(const WindowDescription& description);
     WebKitUserContentManager* content_manager(const std::vector<UserScript>& scripts);
     void close_all();
-    // File › Exit: each window's page in turn may keep its window, and with it the app.
-    void close_in_turn();
+    // File › Exit: every window's page is asked in turn before any window closes; a page the
+    // operator stays on keeps every window open.
+    void exit_when_all_agree();
+    void ask_to_leave(const std::shared_ptr<std::vector<std::weak_ptr<GtkShellWindow>>>& asked,
+                      size_t next);
     // Only the default main context: no state of the app, so late workers may call it.
     static void post_to_main_loop(std::function<void()> task);
     void present_newest();

@@ -1,18 +1,15 @@
 #include "shell/gtk/boxes/find_marks.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 #include "shell/gtk/engine/gobject_ptr.hpp"
 
 namespace zev::shell::gtk {
 
-namespace {
-
-constexpr const char* kWorld = "zev-find";
-constexpr unsigned kMaxMarks = 1000;
-
-// Called with the text as its argument; returns [current, total].
-constexpr std::string_view kMarkScript = R"js(
+// Called with the text; returns [current, total]. At most 1000 marks.
+constexpr std::string_view kMarkScript = R"js(function (texto) {
 const todos = "zev-localizar", atual = "zev-localizar-atual";
 if (!window.CSS || !CSS.highlights || !document.body) return [0, 0];
 // The marks' colours: a sheet of this world's own, adopted by the document (again, if the
@@ -25,8 +22,13 @@ if (!document.zevMarcas) {
 }
 if (!document.adoptedStyleSheets.includes(document.zevMarcas))
   document.adoptedStyleSheets = [...document.adoptedStyleSheets, document.zevMarcas];
-CSS.highlights.delete(todos);
-CSS.highlights.delete(atual);
+// Emptied first: the engine draws the page again for ranges taken out of a mark, but not for
+// a mark taken out of the document's list.
+for (const nome of [todos, atual]) {
+  const marca = CSS.highlights.get(nome);
+  if (marca) marca.clear();
+  CSS.highlights.delete(nome);
+}
 if (!texto) return [0, 0];
 const nos = [], inicios = [];
 let tudo = "";
@@ -54,7 +56,7 @@ const ponto = (i) => {
   return [nos[a], i - inicios[a]];
 };
 const faixas = [];
-for (let i = onde.indexOf(alvo); i >= 0 && faixas.length < MAXIMO; i = onde.indexOf(alvo, i + alvo.length)) {
+for (let i = onde.indexOf(alvo); i >= 0 && faixas.length < 1000; i = onde.indexOf(alvo, i + alvo.length)) {
   const r = document.createRange();
   r.setStart(...ponto(i));
   const [fim, deslocamento] = ponto(i + alvo.length - 1);
@@ -69,12 +71,11 @@ const indice = escolhida ? faixas.findIndex((r) =>
 CSS.highlights.set(todos, new Highlight(...faixas.filter((_, i) => i !== indice)));
 if (indice >= 0) CSS.highlights.set(atual, new Highlight(faixas[indice]));
 return [indice + 1, faixas.length];
-)js";
+})js";
 
-struct Request {
-    MarksCounted counted;
-    void* data;
-};
+const PageOperation kMarkMatches = {"mark-matches", kMarkScript};
+
+namespace {
 
 unsigned item(JSCValue* array, unsigned index) {
     auto value = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property_at_index(array, index));
@@ -83,35 +84,19 @@ unsigned item(JSCValue* array, unsigned index) {
                : 0;
 }
 
-void on_marked(GObject* view, GAsyncResult* result, gpointer data) {
-    auto* request = static_cast<Request*>(data);
-    GError* error = nullptr;
-    auto value = GObjectPtr<JSCValue>::adopt(webkit_web_view_call_async_javascript_function_finish(
-        WEBKIT_WEB_VIEW(view), result, &error));
-    const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-    if (error) g_error_free(error);
-    if (!cancelled) {
-        const bool answered = value && jsc_value_is_array(value.get());
-        request->counted(answered ? item(value.get(), 0) : 0, answered ? item(value.get(), 1) : 0,
-                         request->data);
-    }
-    delete request;
-}
-
 }  // namespace
 
 void mark_matches(WebKitWebView* view, std::string_view text, GCancellable* cancellable,
                   MarksCounted counted, void* data) {
-    std::string script(kMarkScript);
-    const std::string limit = std::to_string(kMaxMarks);
-    script.replace(script.find("MAXIMO"), 6, limit);
-    GVariantDict arguments;
-    g_variant_dict_init(&arguments, nullptr);
-    const std::string search(text);
-    g_variant_dict_insert(&arguments, "texto", "s", search.c_str());
-    webkit_web_view_call_async_javascript_function(
-        view, script.c_str(), static_cast<gssize>(script.size()), g_variant_dict_end(&arguments),
-        kWorld, nullptr, cancellable, on_marked, new Request{counted, data});
+    const std::string args = nlohmann::json(std::string(text))
+                                 .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    ask_page(
+        view, kMarkMatches.name, args,
+        [held = GObjectPtr<GCancellable>::retain(cancellable), counted, data](JSCValue* value) {
+            if (g_cancellable_is_cancelled(held.get())) return;
+            const bool answered = value && jsc_value_is_array(value);
+            counted(answered ? item(value, 0) : 0, answered ? item(value, 1) : 0, data);
+        });
 }
 
 }  // namespace zev::shell::gtk

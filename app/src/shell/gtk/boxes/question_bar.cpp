@@ -66,10 +66,18 @@ GtkWidget* answer_button(std::string_view text, GtkWidget* bar, bool allow) {
     return button;
 }
 
+// The keyboard that comes to the question lands on its default button.
+void on_focus_enter(GtkEventControllerFocus* controller, gpointer default_button) {
+    GtkWidget* bar = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(controller));
+    GtkRoot* root = gtk_widget_get_root(bar);
+    GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+    if (focus && focus != default_button) gtk_widget_grab_focus(GTK_WIDGET(default_button));
+}
+
 }  // namespace
 
 GtkWidget* ask_question(GtkOverlay* overlay, const std::string& text, QuestionAnswer on_answer,
-                        std::string_view allow, std::string_view deny) {
+                        std::string_view allow, std::string_view deny, bool deny_by_default) {
     GtkWidget* bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     gtk_widget_add_css_class(bar, "osd");
     gtk_widget_add_css_class(bar, "zev-box");
@@ -78,11 +86,17 @@ GtkWidget* ask_question(GtkOverlay* overlay, const std::string& text, QuestionAn
     gtk_widget_set_margin_start(label, 12);
     gtk_widget_set_margin_end(label, 12);
     gtk_box_append(GTK_BOX(bar), label);
-    // F6 and Enter allow: the first button is the default.
+    // F6 and Enter answer with the default button, the first unless the question says.
     GtkWidget* allow_button = answer_button(allow.empty() ? kAllowText : allow, bar, true);
-    mark_default_button(allow_button);
+    GtkWidget* deny_button = answer_button(deny.empty() ? kDenyText : deny, bar, false);
+    mark_default_button(deny_by_default ? deny_button : allow_button);
     gtk_box_append(GTK_BOX(bar), allow_button);
-    gtk_box_append(GTK_BOX(bar), answer_button(deny.empty() ? kDenyText : deny, bar, false));
+    gtk_box_append(GTK_BOX(bar), deny_button);
+    if (deny_by_default) {
+        GtkEventController* focus = gtk_event_controller_focus_new();
+        g_signal_connect(focus, "enter", G_CALLBACK(on_focus_enter), deny_button);
+        gtk_widget_add_controller(bar, focus);
+    }
     GtkEventController* keys = gtk_event_controller_key_new();
     g_signal_connect(keys, "key-pressed", G_CALLBACK(on_key), bar);
     gtk_widget_add_controller(bar, keys);

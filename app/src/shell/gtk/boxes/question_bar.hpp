@@ -16,9 +16,11 @@ using QuestionAnswer = std::function<void(bool allow)>;
 
 // Shows the question at the top of the page; `on_answer` runs once, when a button is used,
 // and the bar goes away. Returns the bar, which the overlay owns. The buttons read "Permitir"
-// and "Bloquear" unless other texts are given.
+// and "Bloquear" unless other texts are given; the first is the default (Enter, F6) unless
+// `deny_by_default`.
 GtkWidget* ask_question(GtkOverlay* overlay, const std::string& text, QuestionAnswer on_answer,
-                        std::string_view allow = {}, std::string_view deny = {});
+                        std::string_view allow = {}, std::string_view deny = {},
+                        bool deny_by_default = false);
 
 // A question that is still shown gets a new text.
 void set_question_text(GtkWidget* bar, const std::string& text);

@@ -2,9 +2,12 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include "core/browser_texts.hpp"
 #include "shell/gtk/boxes/overlay_stack.hpp"
 #include "shell/gtk/engine/gobject_ptr.hpp"
+#include "shell/gtk/engine/page_channel.hpp"
 #include "shell/gtk/page/page_activity.hpp"
 #include "shell/gtk/page/shared_process.hpp"
 
@@ -15,13 +18,13 @@ namespace {
 constexpr guint kPingSeconds = 2;
 constexpr gint64 kStuckMicroseconds = 10'000'000;
 constexpr const char* kWatchKey = "zev-hang-watch";
-constexpr const char* kWorld = "zev-ping";
 
 struct HangWatch {
     explicit HangWatch(WebKitWebView* v) : view(v) {}
     WebKitWebView* view;  // owns the watch
     guint timer = 0;
-    gint64 asked_at = 0;          // the question out, 0 when answered
+    bool asking = false;          // a question of the watch waits for the page's answer
+    gint64 held_at = 0;           // last seen waiting for the operator, or being left
     gint64 patient_until = 0;     // after "Esperar"
     GtkWidget* notice = nullptr;  // weak
     // The window whose dialog holds the page has been brought forward for this question.
@@ -44,25 +47,29 @@ void remove_notice(HangWatch& watch) {
         gtk_box_remove(GTK_BOX(stack), watch.notice);
 }
 
-void on_answer(GObject* view, GAsyncResult* result, gpointer) {
-    g_autoptr(GError) error = nullptr;
-    // An error is an answer too: the page has gone, or has another document by now.
-    g_autoptr(JSCValue) value =
-        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
-    if (HangWatch* watch = watch_of(WEBKIT_WEB_VIEW(view))) {
-        watch->asked_at = 0;
-        watch->pointed = false;
-        remove_notice(*watch);
-        change_page_activity(WEBKIT_WEB_VIEW(view),
-                             [](PageActivity& activity) { activity.answers_again(); });
-    }
+void answered(HangWatch& watch) {
+    watch.asking = false;
+    watch.pointed = false;
+    remove_notice(watch);
+    change_page_activity(watch.view, [](PageActivity& activity) { activity.answers_again(); });
 }
 
+// Through the page's channel, which the page's main thread answers: a script evaluated in the
+// page would count as the operator's gesture.
 void ask(HangWatch& watch) {
-    watch.asked_at = g_get_monotonic_time();
-    // The callback holds the view until the answer comes, whatever happens to the window.
-    webkit_web_view_evaluate_javascript(watch.view, "0", 1, kWorld, nullptr, nullptr, on_answer,
-                                        nullptr);
+    watch.asking = true;
+    // No answer is an answer too: the page has gone, or has another document by now. The view
+    // owns the channel and the watch, so the request's answer comes while both are there.
+    ask_page(watch.view, "ping", "null", [view = watch.view](JSCValue*) {
+        if (HangWatch* asked = watch_of(view)) answered(*asked);
+    });
+}
+
+// How long the page has left a question unanswered, 0 when none is out; the time it waited
+// for the operator does not count.
+gint64 unanswered_for(const HangWatch& watch, gint64 now) {
+    const gint64 since = page_unanswered_since(watch.view);
+    return since ? now - std::max(since, watch.held_at) : 0;
 }
 
 void end_and_reload(WebKitWebView* view) {
@@ -132,12 +139,12 @@ gboolean on_tick(gpointer data) {
     const gint64 now = g_get_monotonic_time();
     // A page while the operator is asked, or is leaving it, or that has ended, is not stuck.
     if (!page_activity(watch.view).page_silence_counts()) {
-        watch.asked_at = 0;
+        watch.held_at = now;
         return G_SOURCE_CONTINUE;
     }
-    if (!watch.asked_at) {
+    if (!watch.asking) {
         ask(watch);
-    } else if (now - watch.asked_at >= kStuckMicroseconds && now >= watch.patient_until &&
+    } else if (unanswered_for(watch, now) >= kStuckMicroseconds && now >= watch.patient_until &&
                !watch.notice) {
         // A page held by a dialog of another window's page is not stuck: that window comes
         // forward instead, once.
@@ -163,11 +170,11 @@ void watch_for_hangs(WebKitWebView* view) {
 bool page_is_busy(WebKitWebView* view, gint64 microseconds) {
     HangWatch* watch = watch_of(view);
     if (!watch || page_activity(view).holds_scripts()) return false;
-    if (!watch->asked_at) {
+    if (!watch->asking) {
         ask(*watch);
         return false;
     }
-    return g_get_monotonic_time() - watch->asked_at >= microseconds;
+    return unanswered_for(*watch, g_get_monotonic_time()) >= microseconds;
 }
 
 }  // namespace zev::shell::gtk

@@ -1,5 +1,5 @@
-// Whether a window's page still answers: the window asks it every two seconds, from a script
-// world of its own. A page that has not answered for ten seconds gets the window's notice
+// Whether a window's page still answers: the window asks it every two seconds through the
+// page's channel. A page that has not answered for ten seconds gets the window's notice
 // "A tela não está respondendo", with "Esperar" and "Recarregar", as in a browser. The page's
 // record (page_activity.hpp) tells when its silence does not count: while the operator is asked
 // about it (its dialogs, a login, a question of the app), while the operator leaves it, after

@@ -1,5 +1,6 @@
 #include "shell/gtk/page/leave_guard.hpp"
 
+#include "shell/gtk/engine/page_channel.hpp"
 #include "shell/gtk/page/page_activity.hpp"
 #include "shell/gtk/page/script_dialogs.hpp"
 #include "shell/gtk/page/shared_process.hpp"
@@ -12,7 +13,6 @@ namespace {
 // request acts within two seconds.
 constexpr guint kAnswerMilliseconds = 1500;
 constexpr const char* kKey = "zev-leaving";
-constexpr const char* kWorld = "zev-leave";
 constexpr const char* kStayedKey = "zev-stayed";
 // After the operator chose to stay, the engine may still report that the page may close: it
 // gives the page's own answer only a moment before it decides so by itself.
@@ -111,14 +111,12 @@ gboolean on_no_answer(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void on_answer(GObject* view, GAsyncResult* result, gpointer id) {
-    g_autoptr(JSCValue) value =
-        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
-    Leaving* leaving = leaving_of(WEBKIT_WEB_VIEW(view));
-    if (!leaving || leaving->id != GPOINTER_TO_UINT(id)) return;
+void on_answer(WebKitWebView* view, unsigned id) {
+    Leaving* leaving = leaving_of(view);
+    if (!leaving || leaving->id != id) return;
     leaving->answered = true;
     if (!leaving->agreed) return;
-    go_on_agreed(WEBKIT_WEB_VIEW(view));
+    go_on_agreed(view);
 }
 
 }  // namespace
@@ -141,8 +139,15 @@ void leave_page(WebKitWebView* view, std::function<void()> then) {
                            [](gpointer l) { delete static_cast<Leaving*>(l); });
     change_page_activity(view, [](PageActivity& activity) { activity.leaving_started(); });
     leaving->timer = g_timeout_add(kAnswerMilliseconds, on_no_answer, view);
-    webkit_web_view_evaluate_javascript(view, "0", 1, kWorld, nullptr, nullptr, on_answer,
-                                        GUINT_TO_POINTER(leaving->id));
+    // Asked through the page's channel: a script evaluated in the page would count as the
+    // operator's gesture, and the page would ask to stay though nobody touched it. A document
+    // without the channel (a window's first empty page) cannot be asked; the engine's answer
+    // alone counts there.
+    if (page_channel_open(view))
+        ask_page(view, "ping", "null",
+                 [view, id = leaving->id](JSCValue*) { on_answer(view, id); });
+    else
+        leaving->answered = true;
     webkit_web_view_try_close(view);
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/browser_texts.hpp"
 #include "shell/gtk/boxes/question_bar.hpp"
+#include "shell/gtk/engine/local_scheme.hpp"
 #include "shell/gtk/page/page_activity.hpp"
 
 namespace zev::shell::gtk {
@@ -13,8 +14,6 @@ namespace zev::shell::gtk {
 namespace {
 
 constexpr const char* kEndedKey = "zev-ended-for-itself";
-
-constexpr const char* kWorld = "zev-opener";
 
 struct Member {
     WebKitWebView* view;  // weak: the entry goes when the view is finalized
@@ -46,15 +45,23 @@ std::string site_of(WebKitWebView* view) {
     return std::string(g_uri_get_scheme(parsed)) + "://" + g_uri_get_host(parsed);
 }
 
+// Scheme, host and port of the page shown: the server it belongs to; nothing for a page
+// without a host.
+std::string server_of(WebKitWebView* view) {
+    const char* uri = webkit_web_view_get_uri(view);
+    g_autoptr(GUri) parsed = uri ? g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr) : nullptr;
+    if (!parsed || !g_uri_get_host(parsed) || !*g_uri_get_host(parsed)) return {};
+    return std::string(g_uri_get_scheme(parsed)) + "://" + g_uri_get_host(parsed) + ":" +
+           std::to_string(g_uri_get_port(parsed));
+}
+
 bool same_site(WebKitWebView* a, WebKitWebView* b) {
     const std::string first = site_of(a), second = site_of(b);
     return first.empty() || second.empty() || first == second;
 }
 
-void on_opener_checked(GObject* view, GAsyncResult* result, gpointer) {
-    g_autoptr(JSCValue) value =
-        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
-    Member* member = member_of(WEBKIT_WEB_VIEW(view));
+void opener_checked(WebKitWebView* view, JSCValue* value) {
+    Member* member = member_of(view);
     if (member && value && jsc_value_is_boolean(value) && !jsc_value_to_boolean(value))
         member->family = new_family();
 }
@@ -65,10 +72,9 @@ void on_first_commit(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
     if (event != WEBKIT_LOAD_COMMITTED) return;
     g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_first_commit),
                                          nullptr);
-    constexpr std::string_view kHasOpener = "window.opener !== null";
-    webkit_web_view_evaluate_javascript(view, kHasOpener.data(),
-                                        static_cast<gssize>(kHasOpener.size()), kWorld, nullptr,
-                                        nullptr, on_opener_checked, nullptr);
+    // The view holds the request's answer, and the answer does not hold the view.
+    ask_page(view, kHasOpener.name, "null",
+             [view](JSCValue* value) { opener_checked(view, value); });
 }
 
 void forget(gpointer, GObject* gone) {
@@ -81,6 +87,19 @@ GtkWindow* window_of(WebKitWebView* view) {
 }
 
 }  // namespace
+
+bool needs_process_of_its_own(WebKitWebView* view, std::string_view uri) {
+    const char* shown = webkit_web_view_get_uri(view);
+    if (!shown || !is_local_address(shown) ||
+        !(uri.starts_with("http:") || uri.starts_with("https:")))
+        return false;
+    const Member* own = member_of(view);
+    if (!own) return false;
+    for (const Member& member : members())
+        if (member.view != view && member.family == own->family && window_of(member.view))
+            return true;
+    return false;
+}
 
 void join_web_process(WebKitWebView* view, WebKitWebView* opener) {
     const Member* shared = opener ? member_of(opener) : nullptr;
@@ -116,13 +135,19 @@ GtkWidget* ask_before_ending(WebKitWebView* view, const std::vector<WebKitWebVie
     GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view));
     if (!parent || !GTK_IS_OVERLAY(parent)) return nullptr;
     std::vector<std::string> titles;
+    // Ending the page of one server must not end another server's windows by a mere Enter.
+    bool other_server = false;
+    const std::string own = server_of(view);
     for (WebKitWebView* other : sharers) {
         const char* title = gtk_window_get_title(window_of(other));
         titles.emplace_back(title ? title : "");
+        const std::string theirs = server_of(other);
+        other_server = other_server || (!own.empty() && !theirs.empty() && theirs != own);
     }
     return note_question(view,
                          ask_question(GTK_OVERLAY(parent), shared_process_question(titles),
-                                      std::move(on_answer), kEndProcessText, kWaitText),
+                                      std::move(on_answer), kEndProcessText, kWaitText,
+                                      other_server),
                          OperatorQuestion::app_question);
 }
 

@@ -11,12 +11,26 @@
 #include <webkit/webkit.h>
 
 #include <functional>
+#include <string_view>
 #include <vector>
+
+#include "shell/gtk/engine/page_channel.hpp"
 
 namespace zev::shell::gtk {
 
 // A new view: with an opener it shares the opener's process, without one it has its own.
 void join_web_process(WebKitWebView* view, WebKitWebView* opener);
+
+// The page's channel operation that tells whether the page keeps its opener.
+inline constexpr PageOperation kHasOpener = {"has-opener",
+                                             "function () { return window.opener !== null; }"};
+
+// Whether the chooser's navigation of the main window's view to a server, `uri`, needs a new
+// view: while a pop-up of the view is open, the engine keeps the view's later pages in the
+// pop-up's process, and it keeps the pages of one site (another port of the same host too) in
+// one process of a web context, whatever views show them. Only a new view in a web context of
+// its own gets a process of its own.
+bool needs_process_of_its_own(WebKitWebView* view, std::string_view uri);
 
 // The other views in a window that share the view's process.
 std::vector<WebKitWebView*> views_sharing_process(WebKitWebView* view);

@@ -7,8 +7,6 @@ namespace zev::shell::gtk {
 namespace {
 
 constexpr const char* kStateKey = "zev-full-screen";
-// The page's own script world cannot replace what this one calls.
-constexpr const char* kExitWorld = "zev-full-screen";
 
 // Kept by the window.
 struct FullScreenState {
@@ -73,9 +71,7 @@ void toggle_full_screen(GtkWindow* window) {
 
 void leave_full_screen(GtkWindow* window) {
     if (FullScreenState* state = state_of(window); state && state->page_owns)
-        webkit_web_view_evaluate_javascript(
-            state->view, "document.fullscreenElement && document.exitFullscreen()", -1, kExitWorld,
-            nullptr, nullptr, nullptr, nullptr);
+        ask_page(state->view, kLeavePageFullScreen.name, "null", nullptr);
     gtk_window_unfullscreen(window);
 }
 

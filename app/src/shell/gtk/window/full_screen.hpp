@@ -7,6 +7,7 @@
 #include <webkit/webkit.h>
 
 #include "core/full_screen_keys.hpp"
+#include "shell/gtk/engine/page_channel.hpp"
 
 namespace zev::shell::gtk {
 
@@ -23,5 +24,10 @@ void toggle_full_screen(GtkWindow* window);
 
 // Leaves full screen, and ends the page's own with it, also for a page that is stuck.
 void leave_full_screen(GtkWindow* window);
+
+// The page's channel operation that ends the page's own full screen.
+inline constexpr PageOperation kLeavePageFullScreen = {
+    "leave-full-screen",
+    "function () { if (document.fullscreenElement) document.exitFullscreen(); return null; }"};
 
 }  // namespace zev::shell::gtk

@@ -19,6 +19,7 @@
 #include "shell/gtk/page/permissions.hpp"
 #include "shell/gtk/page/printing.hpp"
 #include "shell/gtk/page/script_dialogs.hpp"
+#include "shell/gtk/page/shared_process.hpp"
 #include "shell/gtk/window/blank_window.hpp"
 #include "shell/gtk/window/browser_keys.hpp"
 #include "shell/gtk/window/busy_keys.hpp"
@@ -242,6 +243,14 @@ gboolean GtkShellWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* 
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (!self->may_navigate(action, uri ? uri : "")) {
         webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    // A server opened from the chooser shares no process with another server's pop-ups. (A
+    // driven engine keeps every page in its process anyway, and drives the main view.)
+    if (self->description_.label == kMainLabel && uri && !self->app_.configuration().automation &&
+        needs_process_of_its_own(self->view_.get(), uri)) {
+        webkit_policy_decision_ignore(decision);
+        self->app_.open_in_new_main_window(uri);
         return TRUE;
     }
     return FALSE;

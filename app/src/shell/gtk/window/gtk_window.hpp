@@ -46,6 +46,7 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
     bool is_open() const override { return window_ != nullptr; }
 
     WebKitWebView* view() const { return view_.get(); }
+    const WindowDescription& description() const { return description_; }
     GtkWindow* gtk_window() const { return window_; }
     // Holds the view; widgets added to it as overlays are drawn over the page.
     GtkOverlay* overlay() const { return overlay_; }
