@@ -10,6 +10,7 @@
 #include "shell/gtk/app/heap_trim.hpp"
 #include "shell/gtk/app/wayland_display.hpp"
 #include "shell/gtk/boxes/dark_look.hpp"
+#include "shell/gtk/engine/bridge_scripts.hpp"
 #include "shell/gtk/engine/chooser_storage.hpp"
 #include "shell/gtk/engine/local_scheme.hpp"
 #include "shell/gtk/engine/page_languages.hpp"
@@ -205,6 +206,8 @@ WebKitUserContentManager* GtkShellApp::content_manager(const std::vector<UserScr
     if (manager) return manager.get();
     manager = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     install_bridge(manager.get(), &bridge_);
+    load_dictionary_on_first_typing(manager.get(), context_.get(),
+                                    std::string(kBridgeWorld).c_str());
     install_history_keys(manager.get());
     for (const auto& source : scripts) {
         add_document_start_script(manager.get(), source.source,

@@ -1,8 +1,22 @@
 #include "shell/gtk/engine/spell_checking.hpp"
 
+#include "shell/gtk/engine/user_scripts.hpp"
+
 namespace zev::shell::gtk {
 
 namespace {
+
+constexpr const char* kTypingHandler = "zevDigitacao";
+
+// Tells the host once per document, at the first edit that the operator's own input starts.
+constexpr const char* kTypingScript = R"JS((() => {
+  const ouvir = (e) => {
+    if (!e.isTrusted) return;
+    removeEventListener("beforeinput", ouvir, true);
+    webkit.messageHandlers.zevDigitacao.postMessage(0);
+  };
+  addEventListener("beforeinput", ouvir, true);
+})();)JS";
 
 bool dictionary_loaded = false;
 
@@ -14,21 +28,16 @@ void load_dictionary(WebKitWebContext* context) {
     webkit_web_context_set_spell_checking_languages(context, languages);
 }
 
-void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-    if (event != WEBKIT_LOAD_FINISHED) return;
-    const char* uri = webkit_web_view_get_uri(view);
-    if (!uri || !(g_str_has_prefix(uri, "http:") || g_str_has_prefix(uri, "https:"))) return;
-    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_load_changed),
-                                         nullptr);
+void on_typing(WebKitUserContentManager*, JSCValue*, gpointer context) {
     if (dictionary_loaded) return;
-    // After the page has painted.
+    // After the key that started it has been handled.
     g_idle_add_full(
         G_PRIORITY_LOW,
         [](gpointer context) -> gboolean {
             load_dictionary(WEBKIT_WEB_CONTEXT(context));
             return G_SOURCE_REMOVE;
         },
-        g_object_ref(webkit_web_view_get_context(view)), g_object_unref);
+        g_object_ref(context), g_object_unref);
 }
 
 }  // namespace
@@ -37,9 +46,13 @@ void use_spell_checking(WebKitWebContext* context) {
     webkit_web_context_set_spell_checking_enabled(context, TRUE);
 }
 
-void load_dictionary_after_first_page(WebKitWebView* view) {
-    if (!dictionary_loaded)
-        g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+void load_dictionary_on_first_typing(WebKitUserContentManager* manager, WebKitWebContext* context,
+                                     const char* world) {
+    add_document_start_script(manager, kTypingScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, world);
+    // The context outlives every content manager of the app.
+    g_signal_connect(manager, "script-message-received::zevDigitacao", G_CALLBACK(on_typing),
+                     context);
+    webkit_user_content_manager_register_script_message_handler(manager, kTypingHandler, world);
 }
 
 }  // namespace zev::shell::gtk

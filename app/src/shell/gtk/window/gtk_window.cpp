@@ -5,7 +5,6 @@
 #include "shell/gtk/boxes/dark_look.hpp"
 #include "shell/gtk/engine/drop_finish.hpp"
 #include "shell/gtk/engine/local_scheme.hpp"
-#include "shell/gtk/engine/spell_checking.hpp"
 #include "shell/gtk/page/crash_recovery.hpp"
 #include "shell/gtk/page/hang_watch.hpp"
 #include "shell/gtk/page/leave_guard.hpp"
@@ -85,7 +84,6 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     install_script_dialogs(view_.get());
     install_printing(view_.get());
     install_login_dialog(view_.get());
-    load_dictionary_after_first_page(view_.get());
     watch_for_hangs(view_.get());
     act_on_keys_of_busy_pages(window_, view_.get(), app_.shortcuts());
     present_window_on_notification_click(window_, view_.get());
