@@ -384,12 +384,15 @@ $("outro").addEventListener("click", escolherOutro);
 $("desfazer").addEventListener("click", desfazerRemocao);
 // The engine may show this page again from its cache, as it was left (on the opening screen);
 // coming back by the history then gives the chooser screen, as a new load of the page does.
+// The engine empties the fields it restores (they ask for no autocomplete) without an input
+// event, so the page empties them itself and the add button follows, as at a first load.
 addEventListener("pageshow", (e) => {
   if (!e.persisted) return;
   ++abertura;
   pararTentativas();
   mostrarEscolha();
   msg("");
+  for (const campo of ["endereco", "apelido"]) $(campo).value = "";
   regraDoBotao();
   desenhar();
   $("endereco").focus();

@@ -13,6 +13,7 @@
 #include "shell/gtk/engine/bridge_scripts.hpp"
 #include "shell/gtk/engine/chooser_storage.hpp"
 #include "shell/gtk/engine/local_scheme.hpp"
+#include "shell/gtk/engine/page_cache.hpp"
 #include "shell/gtk/engine/page_languages.hpp"
 #include "shell/gtk/engine/spell_checking.hpp"
 #include "shell/gtk/engine/user_folders.hpp"
@@ -195,10 +196,15 @@ WebKitWebView* GtkShellApp::new_view(const WindowDescription& description) {
     WebKitNetworkSession* session =
         controlled ? webkit_web_context_get_network_session_for_automation(context_.get())
                    : nullptr;
-    return WEBKIT_WEB_VIEW(g_object_new(
+    // The main view shows the app's own pages too: it keeps them out of the page cache by
+    // settings of its own.
+    const GObjectPtr<WebKitSettings> settings = copy_settings(settings_.get());
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "network-session",
         session ? session : session_.get(), "user-content-manager", manager, "settings",
-        settings_.get(), "is-controlled-by-automation", controlled, nullptr));
+        settings.get(), "is-controlled-by-automation", controlled, nullptr));
+    keep_local_pages_out_of_page_cache(view);
+    return view;
 }
 
 WebKitUserContentManager* GtkShellApp::content_manager(const std::vector<UserScript>& scripts) {
