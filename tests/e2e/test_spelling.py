@@ -108,7 +108,7 @@ def private_dirty_mib(pid):
 
 
 # Reading the pt-BR dictionary adds some 37 MiB to the UI process, for good.
-DICTIONARY_MIB = 20
+DICTIONARY_MIB = 25
 
 
 def test_the_dictionary_is_read_when_the_operator_first_types_not_before(page, servers, screen,
@@ -129,6 +129,8 @@ def test_the_dictionary_is_read_when_the_operator_first_types_not_before(page, s
 
     page.script("document.getElementById('t').focus()")
     xdotool(sandbox.env(), "type", "--delay", "20", "Bom dia ")
+    wait_until(lambda: value(page, "t") == "Bom dia ", 10, what="the words")
+    page.script("document.activeElement.blur()")  # no caret left blinking: painting stops
     readings.clear()
     wait_until(lambda: settled() and readings[-1] >= before + DICTIONARY_MIB, 60, interval=0.5,
                what=f"the dictionary to be read (the UI process held {before:.1f} MiB)")
