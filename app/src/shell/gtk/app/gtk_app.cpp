@@ -10,7 +10,6 @@
 #include "shell/gtk/app/heap_trim.hpp"
 #include "shell/gtk/app/wayland_display.hpp"
 #include "shell/gtk/boxes/dark_look.hpp"
-#include "shell/gtk/engine/bridge_scripts.hpp"
 #include "shell/gtk/engine/chooser_storage.hpp"
 #include "shell/gtk/engine/local_scheme.hpp"
 #include "shell/gtk/engine/page_cache.hpp"
@@ -188,9 +187,12 @@ void GtkShellApp::forget(GtkShellWindow* window) {
 WebKitWebView* GtkShellApp::new_view(const WindowDescription& description) {
     WebKitUserContentManager* manager = content_manager(description.init_scripts);
     if (description.opener && description.opener->view) {
-        return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view",
-                                            description.opener->view.get(), "user-content-manager",
-                                            manager, "settings", settings_.get(), nullptr));
+        // A related view with settings other than its opener's loses its page when the opener
+        // changes process.
+        WebKitWebView* opener = description.opener->view.get();
+        return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener,
+                                            "user-content-manager", manager, "settings",
+                                            webkit_web_view_get_settings(opener), nullptr));
     }
     const bool controlled = configuration_.automation;
     WebKitNetworkSession* session =
@@ -212,8 +214,6 @@ WebKitUserContentManager* GtkShellApp::content_manager(const std::vector<UserScr
     if (manager) return manager.get();
     manager = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     install_bridge(manager.get(), &bridge_);
-    load_dictionary_on_first_typing(manager.get(), context_.get(),
-                                    std::string(kBridgeWorld).c_str());
     install_history_keys(manager.get());
     for (const auto& source : scripts) {
         add_document_start_script(manager.get(), source.source,

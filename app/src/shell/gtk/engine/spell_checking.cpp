@@ -1,22 +1,8 @@
 #include "shell/gtk/engine/spell_checking.hpp"
 
-#include "shell/gtk/engine/user_scripts.hpp"
-
 namespace zev::shell::gtk {
 
 namespace {
-
-constexpr const char* kTypingHandler = "zevDigitacao";
-
-// Tells the host once per document, at the first edit that the operator's own input starts.
-constexpr const char* kTypingScript = R"JS((() => {
-  const ouvir = (e) => {
-    if (!e.isTrusted) return;
-    removeEventListener("beforeinput", ouvir, true);
-    webkit.messageHandlers.zevDigitacao.postMessage(0);
-  };
-  addEventListener("beforeinput", ouvir, true);
-})();)JS";
 
 bool dictionary_loaded = false;
 
@@ -28,16 +14,22 @@ void load_dictionary(WebKitWebContext* context) {
     webkit_web_context_set_spell_checking_languages(context, languages);
 }
 
-void on_typing(WebKitUserContentManager*, JSCValue*, gpointer context) {
+// The engine's editor state of a view changes with its selection and its edits; undo becomes
+// available with the first edit of an editable field (typed or pasted; a script's assignment to
+// a field's value is none).
+void on_editor_state_changed(WebKitEditorState* state, gpointer view) {
+    if (!webkit_editor_state_is_undo_available(state)) return;
+    g_signal_handlers_disconnect_by_func(state, reinterpret_cast<gpointer>(on_editor_state_changed),
+                                         view);
     if (dictionary_loaded) return;
-    // After the key that started it has been handled.
+    // After the key that made the edit has been handled.
     g_idle_add_full(
         G_PRIORITY_LOW,
         [](gpointer context) -> gboolean {
             load_dictionary(WEBKIT_WEB_CONTEXT(context));
             return G_SOURCE_REMOVE;
         },
-        g_object_ref(context), g_object_unref);
+        g_object_ref(webkit_web_view_get_context(WEBKIT_WEB_VIEW(view))), g_object_unref);
 }
 
 }  // namespace
@@ -46,13 +38,11 @@ void use_spell_checking(WebKitWebContext* context) {
     webkit_web_context_set_spell_checking_enabled(context, TRUE);
 }
 
-void load_dictionary_on_first_typing(WebKitUserContentManager* manager, WebKitWebContext* context,
-                                     const char* world) {
-    add_document_start_script(manager, kTypingScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, world);
-    // The context outlives every content manager of the app.
-    g_signal_connect(manager, "script-message-received::zevDigitacao", G_CALLBACK(on_typing),
-                     context);
-    webkit_user_content_manager_register_script_message_handler(manager, kTypingHandler, world);
+void load_dictionary_on_first_edit(WebKitWebView* view) {
+    if (dictionary_loaded) return;
+    // The editor state lives as long as the view, and dies with it.
+    g_signal_connect_object(webkit_web_view_get_editor_state(view), "changed",
+                            G_CALLBACK(on_editor_state_changed), view, G_CONNECT_DEFAULT);
 }
 
 }  // namespace zev::shell::gtk

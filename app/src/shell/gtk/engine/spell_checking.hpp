@@ -12,10 +12,8 @@ namespace zev::shell::gtk {
 void use_spell_checking(WebKitWebContext* context);
 
 // Reading the dictionary takes a third of a second and 37 MiB of the UI process, for good: it
-// is read when the operator first types into an editable field of a page of `manager`'s views
-// (a trusted `beforeinput`, seen from the isolated world of `world`), not before. Pages where
-// nobody types never pay for it.
-void load_dictionary_on_first_typing(WebKitUserContentManager* manager, WebKitWebContext* context,
-                                     const char* world);
+// is read when the operator first edits an editable field of `view` (types or pastes into it),
+// not before. Pages where nobody types never pay for it.
+void load_dictionary_on_first_edit(WebKitWebView* view);
 
 }  // namespace zev::shell::gtk
