@@ -11,6 +11,26 @@ import tempfile
 import time
 
 from Xlib import X, display as xdisplay, error
+from Xlib.support import unix_connect
+
+_socket_by_path = unix_connect.get_socket
+
+
+def _abstract_socket_first(dname, protocol, host, dno):
+    """The display's abstract socket, which belongs to this network namespace, before the file
+    /tmp/.X11-unix/X<n>, which X servers of other namespaces (other test runs on the machine)
+    remove and make again for displays of their own."""
+    if not host and protocol in (None, "unix"):
+        try:
+            sock = unix_connect._get_unix_socket(f"\0/tmp/.X11-unix/X{dno}")
+            unix_connect._ensure_not_inheritable(sock)
+            return sock
+        except OSError:
+            pass
+    return _socket_by_path(dname, protocol, host, dno)
+
+
+unix_connect.get_socket = _abstract_socket_first
 
 
 class Xvfb:
@@ -222,8 +242,8 @@ class TitleWatch:
 
     def wait(self, title, deadline):
         """Monotonic time at which a new window first had the title; None when deadline passed.
-        A connection that the X server closes (it does, now and then, after Chromium has run on
-        it) is opened again, and the windows are looked at afresh."""
+        A connection that the X server closes is opened again, and the windows are looked at
+        afresh."""
         while True:
             try:
                 return self._wait(title, deadline)

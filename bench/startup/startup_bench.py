@@ -349,8 +349,7 @@ def main():
                           counted)
 
     try:
-        # Chromium gets an X server of its own: on a shared one the X server now and then
-        # closed the connections of the programs that started after it.
+        # Chromium gets an X server of its own, as it would get a desktop of its own.
         with benchenv.Xvfb() as xvfb, benchenv.Xvfb() as own:
             for c in contenders:
                 c.display = own.display if c.name.startswith("chromium") else xvfb.display
