@@ -77,11 +77,16 @@ function guardar(s) {
   return gravar(lista);
 }
 
-// The engine writes the storage after setItem has returned, and takes an item back when the
-// disk refuses it: a moment later the list tells whether the server was kept.
-const TEMPO_GRAVACAO = 400;
+// The engine writes the storage in its storage process after setItem has returned, and takes the
+// item back when the disk refuses it. That process answers the page's requests in the order they
+// were made: once it has answered one made after the write (the names of the origin's
+// databases), the write is done, and the list tells whether the server was kept.
 async function guardado(base) {
-  await new Promise((pronto) => setTimeout(pronto, TEMPO_GRAVACAO));
+  try {
+    await indexedDB.databases();
+  } catch (_) {
+    // Answered all the same.
+  }
   return ler().some((e) => ehObjeto(e) && e.base === base);
 }
 
@@ -384,12 +389,15 @@ $("outro").addEventListener("click", escolherOutro);
 $("desfazer").addEventListener("click", desfazerRemocao);
 // The engine may show this page again from its cache, as it was left (on the opening screen);
 // coming back by the history then gives the chooser screen, as a new load of the page does.
+// The engine empties the fields it restores (they ask for no autocomplete) without an input
+// event, so the page empties them itself and the add button follows, as at a first load.
 addEventListener("pageshow", (e) => {
   if (!e.persisted) return;
   ++abertura;
   pararTentativas();
   mostrarEscolha();
   msg("");
+  for (const campo of ["endereco", "apelido"]) $(campo).value = "";
   regraDoBotao();
   desenhar();
   $("endereco").focus();

@@ -2,7 +2,7 @@
 // loads zev://localhost/index.html from the embedded table, with a stand-in for the command
 // bridge that answers `produto` (so the page reaches its title), a persistent network session in
 // a temporary folder, and the app's choice of renderers. Its start-up time and memory are the
-// floor the app is measured against.
+// floor the app is measured against. `zev_bare_window URL` loads URL instead (a server's page).
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -60,7 +60,7 @@ gboolean on_terminate(gpointer window) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     zev::shell::gtk::apply_render_policy();  // the app's renderers, so that this stays the floor
     gtk_init();
 
@@ -99,7 +99,9 @@ int main() {
     g_signal_connect_swapped(window, "destroy", G_CALLBACK(g_main_loop_quit), loop);
     // Ended by the benchmark with SIGTERM: close the window so the profile folder goes away.
     g_unix_signal_add(SIGTERM, on_terminate, window);
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), (std::string(kOrigin) + "/index.html").c_str());
+    // Another first page when one is given: a server's page, to compare the app's at it.
+    const std::string first = argc > 1 ? argv[1] : std::string(kOrigin) + "/index.html";
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), first.c_str());
     gtk_window_present(GTK_WINDOW(window));
     g_main_loop_run(loop);
 

@@ -10,7 +10,27 @@ import subprocess
 import tempfile
 import time
 
-from Xlib import X, display as xdisplay
+from Xlib import X, display as xdisplay, error
+from Xlib.support import unix_connect
+
+_socket_by_path = unix_connect.get_socket
+
+
+def _abstract_socket_first(dname, protocol, host, dno):
+    """The display's abstract socket, which belongs to this network namespace, before the file
+    /tmp/.X11-unix/X<n>, which X servers of other namespaces (other test runs on the machine)
+    remove and make again for displays of their own."""
+    if not host and protocol in (None, "unix"):
+        try:
+            sock = unix_connect._get_unix_socket(f"\0/tmp/.X11-unix/X{dno}")
+            unix_connect._ensure_not_inheritable(sock)
+            return sock
+        except OSError:
+            pass
+    return _socket_by_path(dname, protocol, host, dno)
+
+
+unix_connect.get_socket = _abstract_socket_first
 
 
 class Xvfb:
@@ -148,13 +168,30 @@ def end_tree(process, grace=5.0):
         process.wait(grace)
     except subprocess.TimeoutExpired:
         pass
-    for pid in tree:
+    # Chromium's helpers outlive their parent; a start in a session of its own leaves none.
+    for pid in tree + session_members(process.pid):
         try:
             os.kill(pid, signal.SIGKILL)
         except OSError:
             pass
     if process.poll() is None:
         process.wait()
+
+
+def session_members(session):
+    """Every living process of the session `session` (the id of its leader)."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[3]) == session:
+            found.append(int(entry))
+    return found
 
 
 class TitleWatch:
@@ -164,7 +201,12 @@ class TitleWatch:
     new window for changes of WM_NAME and _NET_WM_NAME."""
 
     def __init__(self, display_name):
-        self.conn = xdisplay.Display(display_name)
+        self.display_name = display_name
+        self._connect()
+        self.known = set(w.id for w in self.root.query_tree().children)
+
+    def _connect(self):
+        self.conn = xdisplay.Display(self.display_name)
         # Windows come and go while they are looked at; errors about vanished ones are expected.
         self.conn.set_error_handler(lambda *_: None)
         self.root = self.conn.screen().root
@@ -172,10 +214,12 @@ class TitleWatch:
         self.net_wm_name = self.conn.intern_atom("_NET_WM_NAME")
         self.utf8 = self.conn.intern_atom("UTF8_STRING")
         self.conn.sync()
-        self.known = set(w.id for w in self.root.query_tree().children)
 
     def close(self):
-        self.conn.close()
+        try:
+            self.conn.close()
+        except error.ConnectionClosedError:
+            pass
 
     def _name(self, window):
         try:
@@ -197,7 +241,16 @@ class TitleWatch:
         return window
 
     def wait(self, title, deadline):
-        """Monotonic time at which a new window first had the title; None when deadline passed."""
+        """Monotonic time at which a new window first had the title; None when deadline passed.
+        A connection that the X server closes is opened again, and the windows are looked at
+        afresh."""
+        while True:
+            try:
+                return self._wait(title, deadline)
+            except error.ConnectionClosedError:
+                self._connect()
+
+    def _wait(self, title, deadline):
         watched = {}
         # Windows that already exist (created between __init__ and now) are looked at as well.
         for window in self.root.query_tree().children:

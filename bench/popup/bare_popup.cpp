@@ -12,6 +12,13 @@
 
 namespace {
 
+// The window takes the page's title, as the app's windows do (the benchmark finds the opener by
+// it).
+void on_title(WebKitWebView* view, GParamSpec*, gpointer window) {
+    const char* title = webkit_web_view_get_title(view);
+    gtk_window_set_title(GTK_WINDOW(window), title ? title : "");
+}
+
 struct Popup {
     GtkWindow* window;
     WebKitWebView* view;
@@ -48,6 +55,7 @@ GtkWidget* on_create(WebKitWebView* requester, WebKitNavigationAction* action, g
     gtk_window_set_default_size(window, 1600, 950);
     gtk_window_set_child(window, GTK_WIDGET(view));
     g_signal_connect(view, "close", G_CALLBACK(on_close), window);
+    g_signal_connect(view, "notify::title", G_CALLBACK(on_title), window);
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), nullptr);
     popups[path] = {window, view};
     gtk_window_present(window);
@@ -75,6 +83,7 @@ int main(int argc, char** argv) {
     GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session,
                                               "settings", settings, nullptr));
     g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
+    g_signal_connect(view, "notify::title", G_CALLBACK(on_title), window);
     gtk_window_set_child(GTK_WINDOW(window), view);
 
     g_autoptr(GMainLoop) loop = g_main_loop_new(nullptr, FALSE);

@@ -4,8 +4,10 @@
 A loopback server gives an opener page that, round after round, calls window.open for a new
 path (a new window) and then for the same path with another query (the window is reused), and
 closes the window again. Each target page tells the opener, over a BroadcastChannel, the moment
-of its load event; the opener measures from just before its window.open call. The runs of the
-two programs alternate under one Xvfb; medians over every round but the first of each run."""
+of its load event; the opener measures from just before its window.open call, which runs when
+the benchmark presses Return in the opener (a key of the operator's, as the app's pace asks of
+pages that open many windows). The runs of the two programs alternate under one Xvfb; medians
+over every round but the first of each run."""
 
 import argparse
 import http.server
@@ -16,6 +18,7 @@ import statistics
 import subprocess
 import sys
 import threading
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 import benchenv  # noqa: E402
@@ -33,15 +36,25 @@ const carregada = (chave) => new Promise((pronto, falha) => {
   setTimeout(() => falha(new Error("no load of " + chave)), 10000);
 });
 const pausa = (ms) => new Promise((pronto) => setTimeout(pronto, ms));
+// Every opening is the operator's, as in a studio: the benchmark presses Return in this page
+// again and again, and each opening waits for the next press (the app's pace lets a page open
+// only a few windows without one).
+let tecla = null;
+addEventListener("keydown", (e) => {
+  if (e.key !== "Enter" || !tecla) return;
+  const acao = tecla;
+  tecla = null;
+  acao();
+});
+const aoTeclar = (acao) => new Promise((pronto) => { tecla = () => pronto(acao()); });
 async function medir() {
   const novo = [], reuso = [];
   for (let i = 0; i < rodadas; i++) {
     const k = "p" + i + "x" + Math.random().toString(36).slice(2);
-    let t0 = agora();
-    const w = window.open("/alvo/" + k + "?v=1");
+    let t0 = 0;
+    const w = await aoTeclar(() => { t0 = agora(); return window.open("/alvo/" + k + "?v=1"); });
     novo.push(await carregada(k + "1") - t0);
-    t0 = agora();
-    window.open("/alvo/" + k + "?v=2");
+    await aoTeclar(() => { t0 = agora(); window.open("/alvo/" + k + "?v=2"); });
     reuso.push(await carregada(k + "2") - t0);
     w.close();
     await pausa(150);
@@ -98,12 +111,29 @@ class Server:
         self.httpd.server_close()
 
 
+def press_until_done(env, server, timeout):
+    """Presses Return in the opener's window (focused first: each pop-up takes the focus) every
+    quarter of a second until the page posts its result."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            return server.results.get(timeout=0.25)
+        except queue.Empty:
+            pass
+        found = subprocess.run(["xdotool", "search", "--name", "^abrir$"], env=env,
+                               capture_output=True, text=True)
+        for window in found.stdout.split()[:1]:
+            subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "Return"],
+                           env=env, capture_output=True, timeout=10)
+    raise RuntimeError("no result from the opener page")
+
+
 def run_bare(binary, env, url, server, timeout):
     process = subprocess.Popen([binary, url], env=env, stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                start_new_session=True)
     try:
-        return server.results.get(timeout=timeout)
+        return press_until_done(env, server, timeout)
     finally:
         benchenv.end_tree(process)
 
@@ -113,7 +143,7 @@ def run_app(binary, env, url, server, timeout):
     process, driver = benchenv.start_driver(env, binary)
     try:
         driver.get(url)
-        return server.results.get(timeout=timeout)
+        return press_until_done(env, server, timeout)
     finally:
         benchenv.stop_driver(process, driver)
 

@@ -307,3 +307,36 @@ def test_a_server_that_cannot_be_stored_says_so_and_does_not_open(chooser, serve
     time.sleep(1)  # nothing opens afterwards either
     assert server.paths() == [PAPEL_PATH]
     assert chooser.stored() == ([record("http://10.0.0.5:8080")], None)
+
+
+FIELDS = "return ['endereco', 'apelido'].map((id) => document.getElementById(id).value)"
+
+
+def test_back_to_the_chooser_shows_the_add_form_as_at_a_first_start(chooser, servers, screen):
+    server = gc_server(servers)
+    chooser.add(server.base, "Estúdio")
+    chooser.wait_server_page(server)
+    (window,) = wait_until(lambda: screen.windows_named("Servidor ZEV GC"), 10,
+                           what="the server's page")
+    env = {"DISPLAY": screen.display_name}
+    xdotool(env, "windowfocus", "--sync", str(window))
+    xdotool(env, "key", "alt+Left")
+    chooser.page.wait_location(LOCAL_PAGE)
+    chooser.wait_ready()
+
+    # The typed address and nickname are gone, and the button says so (however late the
+    # engine empties a field it restored).
+    wait_until(lambda: chooser.page.script(FIELDS) == ["", ""], 10, what="empty fields")
+    state = chooser.wait_state(lambda s: s["screen"] == "escolha")
+    assert state["button"] == {"disabled": True, "text": WAITING} and message(state) is None
+    assert names(state) == ["Estúdio"]
+    time.sleep(1)  # coming back by the history reopens nothing
+    assert server.paths() == [PAPEL_PATH, PAPEL_PATH, "/"]
+    assert chooser.state()["button"] == {"disabled": True, "text": WAITING}
+
+    # The form works as at a first start: the typed address enables it, and it opens.
+    chooser.page.script("document.getElementById('endereco').focus()")
+    xdotool(env, "type", "--delay", "30", server.base)
+    chooser.wait_state(lambda s: s["button"] == {"disabled": False, "text": READY})
+    xdotool(env, "key", "Return")
+    chooser.wait_server_page(server)

@@ -10,8 +10,9 @@ from pathlib import Path
 
 import pytest
 
-from harness.app import LOCAL_TITLE, SANITIZED, Process, Sandbox, wait_window
-from harness.xserver import wait_until
+from harness.app import LOCAL_TITLE, SANITIZED, Process, Sandbox, wait_exit, wait_window
+from harness.servers import Reply, json_reply
+from harness.xserver import wait_until, xdotool
 
 # The app against the bare window at the chooser, measured: 2 MiB less to 5 MiB more (now and
 # then the UI process holds one more frame buffer), steady to 1 MiB otherwise. Freed frame
@@ -52,10 +53,10 @@ def private_dirty_mib(pid):
     return total / 1024
 
 
-def settled_private_dirty_mib(process, screen):
-    """The private dirty memory of the process tree once its window shows the chooser and the
-    figure has stopped moving."""
-    wait_window(screen, process, LOCAL_TITLE, timeout=60)
+def settled_private_dirty_mib(process, screen, title=LOCAL_TITLE):
+    """The private dirty memory of the process tree once its window shows the page titled
+    `title` and the figure has stopped moving."""
+    wait_window(screen, process, title, timeout=60)
     readings = []
 
     def settled():
@@ -66,12 +67,12 @@ def settled_private_dirty_mib(process, screen):
     return readings[-1]
 
 
-def measured(process, screen):
+def measured(process, screen, title=LOCAL_TITLE):
     try:
-        return settled_private_dirty_mib(process, screen)
+        return settled_private_dirty_mib(process, screen, title)
     finally:
         process.stop()
-        wait_until(lambda: not screen.windows_named(LOCAL_TITLE), 15, what="the window to close")
+        wait_until(lambda: not screen.windows_named(title), 15, what="the window to close")
 
 
 @pytest.fixture
@@ -81,7 +82,7 @@ def bare_window(tmp_path, xdisplay):
     if not path or not Path(path).is_file():
         pytest.fail("ZEV_BARE_WINDOW must name the built zev_bare_window program", pytrace=False)
     box = Sandbox(tmp_path / "bare", xdisplay).create()
-    yield lambda: Process([path], box.env(), tmp_path, "bare")
+    yield lambda *page: Process([path, *page], box.env(), tmp_path, "bare")
     box.remove()
 
 
@@ -94,3 +95,32 @@ def test_the_app_holds_little_more_than_the_bare_window_at_the_chooser(
     assert app <= floor + MARGIN_MIB, (
         f"the app holds {app:.1f} MiB of private dirty memory at the chooser, the bare window "
         f"{floor:.1f} MiB: more than {MARGIN_MIB} MiB apart")
+
+
+# At a server's page the app runs one web process more than the bare window, which loads the
+# page without a chooser before it: the engine's spare for the next navigation (12 MiB).
+SERVER_MARGIN_MIB = MARGIN_MIB + 14
+SERVER_TITLE = "Servidor ZEV GC"
+SERVER_PAGE = Reply(body=f"<title>{SERVER_TITLE}</title><h1>Tela</h1><input value='Tela'>")
+
+
+@pytest.mark.skipif(SANITIZED, reason="the sanitizer's shadow memory and quarantine are private "
+                    "dirty memory of the app alone")
+def test_the_app_holds_little_more_than_the_bare_window_at_a_reopened_server_page(
+        launch, sandbox, screen, bare_window, servers):
+    server = servers.zev(json_reply({"papel": "gc"}), {"/": SERVER_PAGE})
+    # The operator's first start adds the server; the second reopens it, as every later one.
+    first = launch(sandbox.env())
+    window = wait_window(screen, first, LOCAL_TITLE)
+    keys = {"DISPLAY": screen.display_name}
+    xdotool(keys, "windowfocus", "--sync", str(window))
+    xdotool(keys, "type", "--delay", "30", server.base)
+    xdotool(keys, "key", "Return")
+    screen.delete(wait_window(screen, first, SERVER_TITLE))
+    assert wait_exit(first, 15) == 0, first.stderr()
+
+    floor = measured(bare_window(server.base + "/"), screen, SERVER_TITLE)
+    app = measured(launch(sandbox.env()), screen, SERVER_TITLE)
+    assert app <= floor + SERVER_MARGIN_MIB, (
+        f"the app holds {app:.1f} MiB of private dirty memory at a server's page, the bare "
+        f"window {floor:.1f} MiB: more than {SERVER_MARGIN_MIB} MiB apart")

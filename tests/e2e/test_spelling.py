@@ -2,6 +2,9 @@
 the engine's red underline, Portuguese words do not, and a field with spellcheck=false stays
 unmarked whatever it holds."""
 
+import os
+from pathlib import Path
+
 import pytest
 from PIL import Image
 
@@ -81,3 +84,53 @@ def test_misspelt_words_are_underlined_unless_the_field_asks_for_no_spell_check(
     expected = {name: marked for name, _, _, marked in FIELDS}
     # The engine checks a word once it is typed, after a moment.
     wait_until(lambda: marks() == expected, 10, what=f"the underlines {expected}")
+
+
+def app_pid(zev_gc, home):
+    """The pid of the app's UI process that runs with this HOME."""
+    for entry in Path("/proc").glob("[0-9]*"):
+        try:
+            if os.readlink(entry / "exe") != str(Path(zev_gc).resolve()):
+                continue
+            variables = (entry / "environ").read_bytes().split(b"\0")
+        except OSError:
+            continue
+        if f"HOME={home}".encode() in variables:
+            return int(entry.name)
+    return None
+
+
+def private_dirty_mib(pid):
+    for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
+        if line.startswith("Private_Dirty:"):
+            return int(line.split()[1]) / 1024
+    return 0.0
+
+
+# Reading the pt-BR dictionary adds some 37 MiB to the UI process, for good.
+DICTIONARY_MIB = 25
+
+
+def test_the_dictionary_is_read_when_the_operator_first_types_not_before(page, servers, screen,
+                                                                          sandbox, zev_gc):
+    site = servers.http({"/": Reply(body="<title>campo</title><textarea id=t></textarea>")})
+    page.go(site.url("/"))
+    wait_until(lambda: screen.windows_named("campo"), 10, what="the page")
+    pid = wait_until(lambda: app_pid(zev_gc, sandbox.home), 10, what="the app's process")
+    readings = []
+
+    def settled():
+        # Painting's buffers come and go for a second or two; the app gives its heap back after.
+        readings.append(private_dirty_mib(pid))
+        return len(readings) >= 8 and max(readings[-8:]) - min(readings[-8:]) <= 2
+    # Well past the moment after the first page at which the dictionary used to be read.
+    wait_until(settled, 60, interval=0.5, what="the memory to settle")
+    before = readings[-1]
+
+    page.script("document.getElementById('t').focus()")
+    xdotool(sandbox.env(), "type", "--delay", "20", "Bom dia ")
+    wait_until(lambda: value(page, "t") == "Bom dia ", 10, what="the words")
+    page.script("document.activeElement.blur()")  # no caret left blinking: painting stops
+    readings.clear()
+    wait_until(lambda: settled() and readings[-1] >= before + DICTIONARY_MIB, 60, interval=0.5,
+               what=f"the dictionary to be read (the UI process held {before:.1f} MiB)")

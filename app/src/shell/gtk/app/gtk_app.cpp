@@ -13,6 +13,7 @@
 #include "shell/gtk/boxes/find_marks.hpp"
 #include "shell/gtk/engine/chooser_storage.hpp"
 #include "shell/gtk/engine/local_scheme.hpp"
+#include "shell/gtk/engine/page_cache.hpp"
 #include "shell/gtk/engine/page_channel.hpp"
 #include "shell/gtk/engine/page_languages.hpp"
 #include "shell/gtk/engine/spell_checking.hpp"
@@ -195,18 +196,25 @@ WebKitWebView* GtkShellApp::new_view(const WindowDescription& description) {
     WebKitUserContentManager* manager = content_manager(description.init_scripts);
     WebKitWebView* view = nullptr;
     if (description.opener && description.opener->view) {
-        view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view",
-                                            description.opener->view.get(), "user-content-manager",
-                                            manager, "settings", settings_.get(), nullptr));
+        // A related view with settings other than its opener's loses its page when the opener
+        // changes process.
+        WebKitWebView* opener = description.opener->view.get();
+        view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener,
+                                            "user-content-manager", manager, "settings",
+                                            webkit_web_view_get_settings(opener), nullptr));
     } else {
         const bool controlled = configuration_.automation;
         WebKitNetworkSession* session =
             controlled ? webkit_web_context_get_network_session_for_automation(context_.get())
                        : nullptr;
+        // The main view shows the app's own pages too: it keeps them out of the page cache by
+        // settings of its own.
+        const GObjectPtr<WebKitSettings> settings = copy_settings(settings_.get());
         view = WEBKIT_WEB_VIEW(g_object_new(
             WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "network-session",
             session ? session : session_.get(), "user-content-manager", manager, "settings",
-            settings_.get(), "is-controlled-by-automation", controlled, nullptr));
+            settings.get(), "is-controlled-by-automation", controlled, nullptr));
+        keep_local_pages_out_of_page_cache(view);
     }
     open_page_channel(view);
     return view;

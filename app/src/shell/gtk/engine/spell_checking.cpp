@@ -14,21 +14,22 @@ void load_dictionary(WebKitWebContext* context) {
     webkit_web_context_set_spell_checking_languages(context, languages);
 }
 
-void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-    if (event != WEBKIT_LOAD_FINISHED) return;
-    const char* uri = webkit_web_view_get_uri(view);
-    if (!uri || !(g_str_has_prefix(uri, "http:") || g_str_has_prefix(uri, "https:"))) return;
-    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_load_changed),
-                                         nullptr);
+// The engine's editor state of a view changes with its selection and its edits; undo becomes
+// available with the first edit of an editable field (typed or pasted; a script's assignment to
+// a field's value is none).
+void on_editor_state_changed(WebKitEditorState* state, gpointer view) {
+    if (!webkit_editor_state_is_undo_available(state)) return;
+    g_signal_handlers_disconnect_by_func(state, reinterpret_cast<gpointer>(on_editor_state_changed),
+                                         view);
     if (dictionary_loaded) return;
-    // After the page has painted.
+    // After the key that made the edit has been handled.
     g_idle_add_full(
         G_PRIORITY_LOW,
         [](gpointer context) -> gboolean {
             load_dictionary(WEBKIT_WEB_CONTEXT(context));
             return G_SOURCE_REMOVE;
         },
-        g_object_ref(webkit_web_view_get_context(view)), g_object_unref);
+        g_object_ref(webkit_web_view_get_context(WEBKIT_WEB_VIEW(view))), g_object_unref);
 }
 
 }  // namespace
@@ -37,9 +38,11 @@ void use_spell_checking(WebKitWebContext* context) {
     webkit_web_context_set_spell_checking_enabled(context, TRUE);
 }
 
-void load_dictionary_after_first_page(WebKitWebView* view) {
-    if (!dictionary_loaded)
-        g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+void load_dictionary_on_first_edit(WebKitWebView* view) {
+    if (dictionary_loaded) return;
+    // The editor state lives as long as the view, and dies with it.
+    g_signal_connect_object(webkit_web_view_get_editor_state(view), "changed",
+                            G_CALLBACK(on_editor_state_changed), view, G_CONNECT_DEFAULT);
 }
 
 }  // namespace zev::shell::gtk

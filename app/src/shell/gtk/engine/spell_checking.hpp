@@ -11,8 +11,9 @@ namespace zev::shell::gtk {
 // Turns spell checking on; no dictionary is read yet.
 void use_spell_checking(WebKitWebContext* context);
 
-// Reading the dictionary takes a third of a second and 35 MiB, on the UI thread: it is read
-// once the first server page has loaded, not while the app starts.
-void load_dictionary_after_first_page(WebKitWebView* view);
+// Reading the dictionary takes a third of a second and 37 MiB of the UI process, for good: it
+// is read when the operator first edits an editable field of `view` (types or pastes into it),
+// not before. Pages where nobody types never pay for it.
+void load_dictionary_on_first_edit(WebKitWebView* view);
 
 }  // namespace zev::shell::gtk

@@ -1,4 +1,5 @@
 #include "shell/gtk/window/gtk_window.hpp"
+#include "shell/gtk/engine/spell_checking.hpp"
 
 #include "core/identity.hpp"
 #include "shell/gtk/app/gtk_app.hpp"
@@ -6,7 +7,6 @@
 #include "shell/gtk/engine/drop_finish.hpp"
 #include "shell/gtk/engine/key_translation.hpp"
 #include "shell/gtk/engine/local_scheme.hpp"
-#include "shell/gtk/engine/spell_checking.hpp"
 #include "shell/gtk/page/crash_recovery.hpp"
 #include "shell/gtk/page/hang_watch.hpp"
 #include "shell/gtk/page/leave_guard.hpp"
@@ -92,7 +92,7 @@ void GtkShellWindow::attach(WebKitWebView* view) {
     install_script_dialogs(view_.get());
     install_printing(view_.get());
     install_login_dialog(view_.get());
-    load_dictionary_after_first_page(view_.get());
+    load_dictionary_on_first_edit(view_.get());
     watch_for_hangs(view_.get());
     act_on_keys_of_busy_pages(window_, view_.get(), app_.shortcuts());
     present_window_on_notification_click(window_, view_.get());
