@@ -58,8 +58,9 @@ def test_a_flood_of_windows_opens_three_then_the_operator_decides(page, site, sc
     env = sandbox.env()
     page.go(site.url("/"))
     wid = main_window(screen)
+    # Each window.open waits for the app's answer, so every request is decided once the
+    # script has returned.
     page.script(OPEN_MANY, 300, "a")
-    time.sleep(1)
     assert len(page.handles()) == 1 + 3
     screen.raise_(wid)
     wait_until(lambda: prompt_box(screen, wid), 10, what="the question over the page")
