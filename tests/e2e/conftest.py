@@ -148,7 +148,7 @@ def driven_app(box, binary):
     driver = None
     try:
         driver = new_session(service, launched_by_driver(binary))
-        yield Page(driver)
+        yield Page(driver, service.app_pid())
     finally:
         if driver is not None:
             quit_quietly(driver)

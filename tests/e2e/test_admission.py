@@ -2,13 +2,17 @@
 leave no trace on the network: the fake servers below also answer /api/papel, and must never
 see it requested."""
 
+import contextlib
 import json
+import os
+import signal
 import time
+import urllib.parse
 
 import pytest
 
 from harness.app import LOCAL_ORIGIN, LOCAL_PAGE
-from harness.servers import PAPEL_PATH, Reply, json_reply
+from harness.servers import PAPEL_PATH, Held, Reply, json_reply
 from harness.xserver import wait_until
 
 REFUSED = "Comando não permitido nesta página: {}"
@@ -140,26 +144,47 @@ def test_the_local_page_never_opens_in_a_secondary_window(page):
                                                       "document.title"))
 
 
-# Calls `produto` and reads its outcome twice: after the microtasks of the calling task (a
-# relay that answers by itself has settled it by then; a round trip to the host cannot have),
-# and once it settles.
-_PRODUTO_WITHIN_THE_TASK = """
-const done = arguments[arguments.length - 1];
-const result = {};
-const settled = window.zev.invoke("produto").then((v) => ({ok: v}), (e) => ({erro: String(e)}));
-settled.then((outcome) => { result.inTask = result.inTask || outcome; });
-Promise.resolve().then(() => Promise.resolve()).then(() => Promise.resolve()).then(() => {
-  result.inTask = result.inTask || "pendente";
-  settled.then((outcome) => done([result.inTask, outcome]));
+# Calls `produto` once the server lets the page go on, and tells the server, a task later,
+# what the call has come to by then. The test holds the app's own process (the host) stopped
+# meanwhile: an answer that comes then was given without a round trip to the host, and a call
+# that went to the host is still pending.
+_PRODUTO_WHILE_THE_HOST_IS_HELD = """
+const [base] = arguments;
+window.produtoE2e = {};
+fetch(base + "/vez", {mode: "no-cors", cache: "no-store"}).then(() => {
+  window.zev.invoke("produto").then((v) => { window.produtoE2e.outcome = {ok: v}; },
+                                    (e) => { window.produtoE2e.outcome = {erro: String(e)}; });
+  setTimeout(() => fetch(base + "/visto?" + encodeURIComponent(
+      JSON.stringify(window.produtoE2e.outcome || "pendente")), {mode: "no-cors"}), 0);
 });
 """
+
+
+@contextlib.contextmanager
+def host_held(page):
+    os.kill(page.app_pid, signal.SIGSTOP)
+    try:
+        yield
+    finally:
+        os.kill(page.app_pid, signal.SIGCONT)
 
 
 @pytest.mark.parametrize("where", ["local", "remote"])
 def test_only_the_local_page_gets_produto_without_a_round_trip(page, servers, where):
     server = hostile_server(servers)
+    turn = Held(Reply(body=""))
+    server.set_route("/vez", turn)
+    server.set_route("/visto", Reply(body=""))
     page.go(LOCAL_PAGE if where == "local" else server.url("/servidor.html"))
-    in_task, outcome = page.driver.execute_async_script(_PRODUTO_WITHIN_THE_TASK)
+    page.script(_PRODUTO_WHILE_THE_HOST_IS_HELD, server.base)
+    wait_until(lambda: "/vez" in server.paths(), 20, what="the page to ask for its turn")
+    with host_held(page):
+        turn.release()
+        seen = wait_until(lambda: [p for p in server.paths() if p.startswith("/visto?")], 20,
+                          what="the page to tell what its call came to")
+    in_task = json.loads(urllib.parse.unquote(seen[0].split("?", 1)[1]))
+    outcome = wait_until(lambda: page.script("return window.produtoE2e.outcome"), 20,
+                         what="the call to settle")
     if where == "local":
         assert (in_task, outcome) == ({"ok": "gc"}, {"ok": "gc"})
     else:

@@ -44,11 +44,11 @@ def test_dropped_file_never_navigates_the_window(page, servers, screen, sandbox,
     (target,) = wait_until(lambda: screen.windows_named("Alvo"), 10, what="the window title")
     sx, sy, sw, sh = screen.geometry(source)
     tx, ty, tw, th = screen.geometry(target)
-    drag(sandbox.env(), (sx + sw // 2, sy + sh // 2), (tx + tw // 2, ty + th // 2))
-    time.sleep(1)  # a navigation to the file would have started by now
-    events = page.script("return window.eventos")
-    assert "dragover" in events, f"the drag never reached the page: {events}"
+    drag(sandbox.env(), (sx + sw // 2, sy + sh // 2), (tx + tw // 2, ty + th // 2),
+         over=lambda: "dragover" in page.script("return window.eventos"))
     if handles:
-        assert "drop" in events, events
+        wait_until(lambda: "drop" in page.script("return window.eventos"), 10,
+                   what="the page's drop")
         assert "text/uri-list" in page.script("return window.tipos")
+    time.sleep(1)  # a navigation to the file would have started by now
     assert page.location() == server.url("/alvo.html")

@@ -34,7 +34,9 @@ def test_termination_signals_end_with_status_0(launch, sandbox, screen, signum):
 def test_window_close_from_the_page_ends_with_status_0(app_with_status):
     status, page = app_with_status
     page.go(LOCAL_PAGE)
-    page.script("window.close()")
+    # In a task of its own, so that the script's result has reached the driver before the
+    # window goes.
+    page.script("setTimeout(() => window.close(), 0)")
     assert status.wait(EXIT_WAIT) == 0
 
 

@@ -58,8 +58,9 @@ def test_a_flood_of_windows_opens_three_then_the_operator_decides(page, site, sc
     env = sandbox.env()
     page.go(site.url("/"))
     wid = main_window(screen)
+    # Each window.open waits for the app's answer, so every request is decided once the
+    # script has returned.
     page.script(OPEN_MANY, 300, "a")
-    time.sleep(1)
     assert len(page.handles()) == 1 + 3
     screen.raise_(wid)
     wait_until(lambda: prompt_box(screen, wid), 10, what="the question over the page")
@@ -243,22 +244,22 @@ def test_three_windows_every_five_seconds_reach_the_question_after_ten(desk, ser
     assert len(opened()) == 10, opened()
 
 
-# A report window kept up to date by its name, as server pages do.
+# A report window kept up to date by its name, as server pages do: each update once the last
+# one has loaded (it tells the page), so that none replaces one that has not reached the server.
 REUSE = """<title>pagina</title><body style='margin:0;background:#fff'><script>
 let n = 0;
-const update = setInterval(() => {
-  window.open('/relatorio?n=' + n, 'rel');
-  if (++n === 8) clearInterval(update);
-}, 300);
+addEventListener('message', () => { if (++n < 8) window.open('/relatorio?n=' + n, 'rel'); });
+window.open('/relatorio?n=0', 'rel');
+</script>"""
+REPORT = """<title>rel</title><script>
+document.title = 'rel ' + new URLSearchParams(location.search).get('n');
+opener.postMessage('carregado', '*');
 </script>"""
 
 
 def test_a_window_reused_by_its_name_is_not_paced(desk, servers):
-    app, main, server = open_at_desk(desk, servers, REUSE,
-                                     **{"/relatorio": Reply(body="<title>rel</title>")})
-    wait_until(lambda: len(requested(server, "/relatorio")) == 8, 40,
-               what=f"every update of the report ({server.paths()})")
-    time.sleep(1)
+    app, main, server = open_at_desk(desk, servers, REUSE, **{"/relatorio": Reply(body=REPORT)})
+    desk.window(app, "rel 7", timeout=40)
     assert requested(server, "/relatorio") == [f"/relatorio?n={n}" for n in range(8)]
     assert prompt_box(desk.screen, main) is None
 

@@ -22,6 +22,10 @@ const [base, done] = arguments;
 window.zev.invoke("testar_servidor", {endereco: base}).then(() => done(true), () => done(false));
 """
 
+# In a task of its own, so that the script's result has reached the driver before the window
+# goes.
+CLOSE_SOON = "setTimeout(() => window.close(), 0)"
+
 _DURING_BURST = """
 for (let i = 0; i < 200; i++) window.zev.invoke("testar_servidor", {endereco: arguments[0]});
 setTimeout(() => window.close(), arguments[1]);
@@ -64,7 +68,7 @@ def test_quitting_after_a_probe_ends_with_status_0_every_time(runs, servers):
     for _ in range(RUNS):
         page = runs.start()
         assert page.driver.execute_async_script(_AFTER_PROBE, server.base) is True
-        page.script("window.close()")
+        page.script(CLOSE_SOON)
         statuses.append(runs.ended())
     assert statuses == [0] * RUNS
 
@@ -90,7 +94,7 @@ def test_quitting_while_a_probe_waits_ends_at_once_with_status_0(runs, servers):
                     silent.base)
         wait_until(lambda: len(silent.connections) > before, 5, what="the probe to connect")
         start = time.monotonic()
-        page.script("window.close()")
+        page.script(CLOSE_SOON)
         status = runs.ended()
         results.append((status, time.monotonic() - start))
     assert [status for status, _ in results] == [0] * RUNS

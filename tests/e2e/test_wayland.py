@@ -287,6 +287,12 @@ def test_pages_look_as_on_x11(sandbox, compositor, servers, zev_gc, tmp_path):
         wayland = page_area(window_picture(compositor, sandbox, window, "look"), viewport)
     wayland.save(folder / "aparencia-wayland.png")
 
+    limit = 0.001 * viewport[0] * viewport[1]
+
+    def differing(x11):
+        difference = ImageChops.difference(wayland, x11).convert("L")
+        return sum(1 for value in difference.getdata() if value > 16)
+
     xvfb, name = start_xvfb()
     x_box = Sandbox(tmp_path / "x11", name).create()
     try:
@@ -296,18 +302,26 @@ def test_pages_look_as_on_x11(sandbox, compositor, servers, zev_gc, tmp_path):
             try:
                 wid = wait_until(lambda: screen.windows_named(LOOK_TITLE), 20,
                                  what="the X11 window")[0]
+                assert page.viewport() == viewport
                 path = tmp_path / "x11.png"
-                screenshot(name, wid, path)
+                last = {}
+
+                def looks_the_same():  # once the X11 window has been painted
+                    screenshot(name, wid, path)
+                    last["image"] = page_area(Image.open(path), viewport)
+                    last["differing"] = differing(last["image"])
+                    return last["differing"] <= limit
+
+                try:
+                    wait_until(looks_the_same, 20, interval=0.3, what="the X11 window's look")
+                except AssertionError:
+                    pass  # told below, with the picture saved
             finally:
                 screen.close()
-            assert page.viewport() == viewport
-            x11 = page_area(Image.open(path), viewport)
     finally:
         x_box.remove()
         xvfb.terminate()
         xvfb.wait(10)
-    x11.save(folder / "aparencia-x11.png")
+    last["image"].save(folder / "aparencia-x11.png")
 
-    difference = ImageChops.difference(wayland, x11).convert("L")
-    differing = sum(1 for value in difference.getdata() if value > 16)
-    assert differing <= 0.001 * viewport[0] * viewport[1], f"{differing} pixels differ"
+    assert last["differing"] <= limit, f"{last['differing']} pixels differ"

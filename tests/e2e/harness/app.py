@@ -188,6 +188,11 @@ class WebDriverService:
                 continue
         return found
 
+    def app_pid(self):
+        """The app that the driver started (its UI process)."""
+        (pid,) = wait_until(lambda: self._children(), 10, what="the driver's app")
+        return pid
+
     def close(self):
         # The driver ends the app when the session ends; let it reap the app before it goes.
         wait_until(lambda: not self._children(), 10, what="the driver's app to end")

@@ -39,9 +39,10 @@ window.zev.invoke(command, args).then(fulfil, reject);
 class Page:
     """A WebDriver session on the app, with the operations the tests share."""
 
-    def __init__(self, driver):
+    def __init__(self, driver, app_pid=None):
         self.driver = driver
         self.main = driver.current_window_handle
+        self.app_pid = app_pid  # the app's UI process, where it is known
 
     def invoke(self, command, args=MISSING):
         with_args = args is not MISSING

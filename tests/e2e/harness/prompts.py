@@ -17,16 +17,19 @@ def prompt_box(screen, wid):
 
 
 def prompt_box_in(image):
-    """The dark box of a prompt in the top band of a window's picture, or None."""
+    """The dark box of a prompt in the top band of a window's picture, or None.
+
+    A prompt is centred; it is read in the left half of the band only, and its right edge
+    mirrors its left one, as notices stacked on the right may reach the band too."""
     image = image.convert("L")
     w, _ = image.size
     # Below the menu bar, which is dark too.
-    dark = [(x, y) for y in range(28, 160, 2) for x in range(w // 4, 3 * w // 4, 2)
+    dark = [(x, y) for y in range(28, 160, 2) for x in range(w // 4, w // 2, 2)
             if image.getpixel((x, y)) < 128]
-    if len(dark) < 200:
+    if len(dark) < 100:
         return None
     xs, ys = [p[0] for p in dark], [p[1] for p in dark]
-    return min(xs), min(ys), max(xs), max(ys)
+    return min(xs), min(ys), w - min(xs), max(ys)
 
 
 def answer(screen, env, wid, allow):

@@ -31,6 +31,22 @@ class Request:
     headers: dict = None
 
 
+class Held:
+    """A reply that waits until the test releases it (at most a minute), so that the page's
+    next step comes when the test is ready for it."""
+
+    def __init__(self, reply):
+        self._reply = reply
+        self._released = threading.Event()
+
+    def release(self):
+        self._released.set()
+
+    def wait(self):
+        self._released.wait(60)
+        return self._reply
+
+
 def json_reply(value, status=200):
     return Reply(status, "application/json", json.dumps(value))
 
@@ -44,6 +60,8 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         reply = server.route(self.path)
         if isinstance(reply, LoginRequired):
             reply = reply.answer(self.headers)
+        if isinstance(reply, Held):
+            reply = reply.wait()
         if reply.delay:
             time.sleep(reply.delay)
         body = reply.body if isinstance(reply.body, bytes) else reply.body.encode("utf-8")

@@ -304,8 +304,9 @@ def move_pointer(env, x, y):
     xdotool(env, "mousemove", str(x), str(y))
 
 
-def drag(env, start, end, steps=20):
-    """Presses the main button at start, moves in steps to end and releases it there."""
+def drag(env, start, end, steps=20, over=None):
+    """Presses the main button at start, moves in steps to end and releases it there: once
+    over() is true (the target has seen the drag), or else after a short while."""
     move_pointer(env, *start)
     xdotool(env, "mousedown", "1")
     try:
@@ -313,7 +314,10 @@ def drag(env, start, end, steps=20):
             move_pointer(env, start[0] + (end[0] - start[0]) * i // steps,
                          start[1] + (end[1] - start[1]) * i // steps)
             time.sleep(0.03)
-        time.sleep(0.3)
+        if over is None:
+            time.sleep(0.3)
+        else:
+            wait_until(over, 10, what="the drag to reach its target")
     finally:
         xdotool(env, "mouseup", "1")
 

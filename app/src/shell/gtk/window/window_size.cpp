@@ -1,6 +1,7 @@
 // The size and place of a GtkShellWindow: what the page asked for, what fits the screen and
 // the window manager's frame, and where the operator left the last window of its label.
 #include <algorithm>
+#include <functional>
 
 #include "shell/gtk/window/gtk_window.hpp"
 #include "shell/gtk/window/placement.hpp"
@@ -13,6 +14,23 @@ namespace {
 
 int logical(double pixels) {
     return static_cast<int>(pixels + 0.5);
+}
+
+// Calls `then` once, after the window's next paint: by then GTK has laid the window out.
+void after_next_paint(GtkWindow* window, std::function<void()> then) {
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+    GdkFrameClock* clock = surface ? gdk_surface_get_frame_clock(surface) : nullptr;
+    if (!clock) return;
+    g_signal_connect_data(
+        clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* c, gpointer data) {
+            const auto go = *static_cast<std::function<void()>*>(data);
+            g_signal_handlers_disconnect_by_data(c, data);  // frees data
+            go();
+        }),
+        new std::function<void()>(std::move(then)),
+        [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); },
+        GConnectFlags{});
+    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_PAINT);
 }
 
 }  // namespace
@@ -106,6 +124,12 @@ void GtkShellWindow::fit_into_frame() {
     gtk_widget_set_size_request(view, width < 0 ? -1 : std::min(width, fitting.width),
                                 height < 0 ? -1 : std::min(height, fitting.height));
     const bool laid_out = gtk_widget_get_width(view) > 0;
+    // Until its first layout, GTK may still give the window the size it had computed before,
+    // over the one set here: once laid out, the window is fitted again.
+    if (!laid_out)
+        after_next_paint(window_, [weak = weak_from_this()] {
+            if (auto window = weak.lock()) window->fit_into_frame();
+        });
     const bool too_large =
         gtk_widget_get_width(view) > fitting.width || gtk_widget_get_height(view) > fitting.height;
     if (!shrunk && !(laid_out && too_large)) return;
