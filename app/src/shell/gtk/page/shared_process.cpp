@@ -144,11 +144,11 @@ GtkWidget* ask_before_ending(WebKitWebView* view, const std::vector<WebKitWebVie
         const std::string theirs = server_of(other);
         other_server = other_server || (!own.empty() && !theirs.empty() && theirs != own);
     }
-    return note_question(view,
-                         ask_question(GTK_OVERLAY(parent), shared_process_question(titles),
-                                      std::move(on_answer), kEndProcessText, kWaitText,
-                                      other_server),
-                         OperatorQuestion::app_question);
+    return note_question(
+        view,
+        ask_question(GTK_OVERLAY(parent), shared_process_question(titles), std::move(on_answer),
+                     kEndProcessText, kWaitText, other_server),
+        OperatorQuestion::app_question);
 }
 
 void end_web_process(WebKitWebView* view) {
