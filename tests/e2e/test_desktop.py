@@ -205,7 +205,10 @@ def test_a_second_start_without_a_main_window_opens_one(desk, servers):
         assert reopened != main and app.running()
         wait_until(lambda: server.paths().count(PAPEL_PATH) > probes, 10,
                    what="the last server to be probed again")
-        assert desk.screen.windows_named("Janela do servidor") == [popup]
+        # The reopened page asks for its pop-up again: the same window loads it anew (and is
+        # untitled while it does), and no second one opens.
+        wait_until(lambda: desk.screen.windows_named("Janela do servidor") == [popup], 10,
+                   what="the pop-up to be shown again in its own window alone")
     finally:
         bus.close()
 
