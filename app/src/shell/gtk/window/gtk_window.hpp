@@ -101,7 +101,7 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
     // The inner size, as far as the work area leaves room for it.
     PixelSize inner_size_;
     // How many more times the window is shrunk back into the work area: it never fights GTK or
-    // the window manager for ever.
+    // the window manager for ever, and not at all once it has been full screen or maximised.
     int fits_left_ = 8;
     // Where the opener's page asked the window to be, once the engine has reported it.
     std::optional<Point> requested_position_;

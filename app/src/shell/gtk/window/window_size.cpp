@@ -76,11 +76,22 @@ void GtkShellWindow::watch_fit() {
         }),
         new Weak(weak_from_this()),
         [](gpointer data, GClosure*) { delete static_cast<Weak*>(data); }, GConnectFlags{});
+    // Once full screen or maximised, the window manager owns the size, on the way back too.
+    g_signal_connect_data(
+        surface, "notify::state", G_CALLBACK(+[](GdkSurface*, GParamSpec*, gpointer data) {
+            if (auto window = static_cast<Weak*>(data)->lock())
+                if (sized_by_manager(window->window_)) window->fits_left_ = 0;
+        }),
+        new Weak(weak_from_this()),
+        [](gpointer data, GClosure*) { delete static_cast<Weak*>(data); }, GConnectFlags{});
 }
 
 void GtkShellWindow::keep_within_work_area(int width, int height) {
     if (!view_ || !description_.inner_size || place_ || fits_left_ <= 0) return;
-    if (sized_by_manager(window_)) return;
+    if (sized_by_manager(window_)) {
+        fits_left_ = 0;
+        return;
+    }
     const PixelSize largest = largest_window_size(window_);
     if (width <= largest.width && height <= largest.height) return;
     --fits_left_;
