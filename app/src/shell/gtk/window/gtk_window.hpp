@@ -72,6 +72,10 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
     void remember();
     // Shrinks the window where the window manager's frame takes it off the work area.
     void fit_into_frame();
+    // Shrinks the window again whenever its size or frame takes it off the work area: GTK may
+    // give a window that is being laid out for the first time back the size it computed before.
+    void watch_fit();
+    void keep_within_work_area(int width, int height);
 
     static void on_title(WebKitWebView* view, GParamSpec*, gpointer self);
     static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
@@ -96,6 +100,9 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
     GObjectPtr<WebKitWebView> view_;
     // The inner size, as far as the work area leaves room for it.
     PixelSize inner_size_;
+    // How many more times the window is shrunk back into the work area: it never fights GTK or
+    // the window manager for ever, and not at all once it has been full screen or maximised.
+    int fits_left_ = 8;
     // Where the opener's page asked the window to be, once the engine has reported it.
     std::optional<Point> requested_position_;
 };

@@ -1,6 +1,7 @@
 #include "shell/gtk/window/screen_fit.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "shell/gtk/engine/gobject_ptr.hpp"
 // After every other header: Xlib defines macros such as Status and None.
@@ -100,6 +101,15 @@ PixelSize fit_inner_size(GtkWindow* window, GtkWidget* inner, PixelSize wanted) 
     const int height = area.height - frame.top - frame.bottom - bars.height;
     return {std::clamp(width, 1, std::max(wanted.width, 1)),
             std::clamp(height, 1, std::max(wanted.height, 1))};
+}
+
+PixelSize largest_window_size(GtkWindow* window) {
+    const GObjectPtr<GdkMonitor> monitor = monitor_of(window);
+    if (!monitor) return {std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
+    const GdkRectangle area = work_area(monitor.get());
+    const Frame frame = frame_of(window);
+    return {std::max(1, area.width - frame.left - frame.right),
+            std::max(1, area.height - frame.top - frame.bottom)};
 }
 
 void on_frame_changed(GtkWindow* window, std::function<void()> changed) {

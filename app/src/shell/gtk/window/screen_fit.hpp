@@ -19,6 +19,10 @@ struct PixelSize {
 // The window manager's frame counts once the manager has framed the window.
 PixelSize fit_inner_size(GtkWindow* window, GtkWidget* inner, PixelSize wanted);
 
+// The largest size of the whole window, its bars included, for it and the window manager's
+// frame (once known) to fit its monitor's work area.
+PixelSize largest_window_size(GtkWindow* window);
+
 // What the window adds around `inner` (its menu bar), from its layout once it has one.
 PixelSize bars_around(GtkWindow* window, GtkWidget* inner);
 

@@ -33,6 +33,14 @@ void after_next_paint(GtkWindow* window, std::function<void()> then) {
     gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_PAINT);
 }
 
+// Full screen and maximised, the window manager decides the size.
+bool sized_by_manager(GtkWindow* window) {
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+    return surface && GDK_IS_TOPLEVEL(surface) &&
+           (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) &
+            (GDK_TOPLEVEL_STATE_FULLSCREEN | GDK_TOPLEVEL_STATE_MAXIMIZED));
+}
+
 }  // namespace
 
 void GtkShellWindow::fit_to_screen() {
@@ -43,13 +51,53 @@ void GtkShellWindow::fit_to_screen() {
     inner_size_ = fit_inner_size(window_, GTK_WIDGET(view_.get()), inner_size_);
     gtk_widget_set_size_request(GTK_WIDGET(view_.get()), inner_size_.width, inner_size_.height);
     // The window manager's frame is known only once it has framed the window. Later changes
-    // of the frame (full screen and back) are the manager's, with sizes of its own.
+    // of the frame (full screen and back) come with sizes of the manager's own: they are only
+    // checked to fit, as is every new size of the window.
     on_frame_changed(window_, [weak = weak_from_this(), framed = false]() mutable {
         auto window = weak.lock();
-        if (!window || framed) return;
+        if (!window) return;
+        if (!framed) window->fit_into_frame();
         framed = true;
-        window->fit_into_frame();
+        if (GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window->window_)))
+            window->keep_within_work_area(gdk_surface_get_width(surface),
+                                          gdk_surface_get_height(surface));
     });
+    watch_fit();
+}
+
+void GtkShellWindow::watch_fit() {
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_));
+    if (!surface) return;
+    using Weak = std::weak_ptr<GtkShellWindow>;
+    g_signal_connect_data(
+        surface, "layout", G_CALLBACK(+[](GdkSurface*, int width, int height, gpointer data) {
+            if (auto window = static_cast<Weak*>(data)->lock())
+                window->keep_within_work_area(width, height);
+        }),
+        new Weak(weak_from_this()),
+        [](gpointer data, GClosure*) { delete static_cast<Weak*>(data); }, GConnectFlags{});
+    // Once full screen or maximised, the window manager owns the size, on the way back too.
+    g_signal_connect_data(
+        surface, "notify::state", G_CALLBACK(+[](GdkSurface*, GParamSpec*, gpointer data) {
+            if (auto window = static_cast<Weak*>(data)->lock())
+                if (sized_by_manager(window->window_)) window->fits_left_ = 0;
+        }),
+        new Weak(weak_from_this()),
+        [](gpointer data, GClosure*) { delete static_cast<Weak*>(data); }, GConnectFlags{});
+}
+
+void GtkShellWindow::keep_within_work_area(int width, int height) {
+    if (!view_ || !description_.inner_size || place_ || fits_left_ <= 0) return;
+    if (sized_by_manager(window_)) {
+        fits_left_ = 0;
+        return;
+    }
+    const PixelSize largest = largest_window_size(window_);
+    if (width <= largest.width && height <= largest.height) return;
+    --fits_left_;
+    fit_into_frame();  // the view's size request and inner size shrink too
+    resize_window(window_, {std::min(width, largest.width), std::min(height, largest.height)});
+    touch_.settle(window_);
 }
 
 void GtkShellWindow::take_requested_geometry() {
@@ -109,12 +157,7 @@ void GtkShellWindow::restore_inner_size() {
 
 void GtkShellWindow::fit_into_frame() {
     if (!view_ || !description_.inner_size || place_) return;  // the operator sized it
-    // Full screen and maximised, the window manager decides the size.
-    if (GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_));
-        surface && GDK_IS_TOPLEVEL(surface) &&
-        (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) &
-         (GDK_TOPLEVEL_STATE_FULLSCREEN | GDK_TOPLEVEL_STATE_MAXIMIZED)))
-        return;
+    if (sized_by_manager(window_)) return;
     GtkWidget* view = GTK_WIDGET(view_.get());
     const PixelSize fitting = fit_inner_size(window_, view, inner_size_);
     const bool shrunk = fitting.width < inner_size_.width || fitting.height < inner_size_.height;
