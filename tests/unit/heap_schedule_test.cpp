@@ -1,5 +1,5 @@
 // When the heap is trimmed, frame by frame: after continuous painting stops, not during it, and
-// for lone frames (a caret's blink, a clock's tick) rarely.
+// for lone frames (a caret's blink, a clock's tick) right after each.
 #include "core/heap_schedule.hpp"
 
 #include <gtest/gtest.h>
@@ -48,25 +48,31 @@ std::vector<long> every(long first, long step, long count) {
 }
 
 TEST(HeapSchedule, TrimsOnceASecondAfterContinuousPaintingStops) {
-    // A page that loads (five frames 30 ms apart), then nothing.
-    EXPECT_EQ(trims(every(0, 30, 5), 20'000), std::vector<long>{1'120});
+    // A page that loads (five frames 30 ms apart), then nothing. Its first frame is a lone one
+    // until the next comes.
+    EXPECT_EQ(trims(every(0, 30, 5), 20'000), (std::vector<long>{0, 1'120}));
 }
 
 TEST(HeapSchedule, NeverTrimsWhileAPageIsInMotion) {
-    // Ten seconds at 60 frames a second: one trim, a second after the last frame.
-    EXPECT_EQ(trims(every(0, 16, 625), 12'000), std::vector<long>{10'984});
+    // Ten seconds at 60 frames a second: after the first frame's, one trim, a second after the
+    // last frame.
+    EXPECT_EQ(trims(every(0, 16, 625), 12'000), (std::vector<long>{0, 10'984}));
 }
 
 TEST(HeapSchedule, NothingIsDueWithoutFrames) {
     EXPECT_TRUE(trims({}, 60'000).empty());
 }
 
-TEST(HeapSchedule, LoneFramesTrimAtMostEveryTenSeconds) {
-    // A caret that blinks every 0.6 s for 30 s, after the page loaded.
+TEST(HeapSchedule, LoneFramesAfterMotionTrimAsSoonAsTheyAreDrawn) {
+    // A caret that blinks every 0.6 s for 30 s, after the page loaded: the blink during the
+    // load's quiet second waits for its trim, every later one trims at once.
     std::vector<long> frames = every(0, 30, 5);
     for (long t : every(720, 600, 50))
         frames.push_back(t);
-    EXPECT_EQ(trims(frames, 30'000), (std::vector<long>{1'120, 11'120, 21'120}));
+    std::vector<long> expected{0, 1'120};
+    for (long t : every(1'320, 600, 48))
+        expected.push_back(t);
+    EXPECT_EQ(trims(frames, 30'000), expected);
 }
 
 TEST(HeapSchedule, BurstsCloserThanTheQuietPeriodAreOneMotion) {
@@ -75,8 +81,8 @@ TEST(HeapSchedule, BurstsCloserThanTheQuietPeriodAreOneMotion) {
     for (long second = 0; second < 20; ++second)
         for (long t : every(second * 1000, 16, 19))
             frames.push_back(t);
-    EXPECT_EQ(trims(frames, 20'000), std::vector<long>{}) << "trimmed after a burst";
-    EXPECT_EQ(trims(frames, 30'000), std::vector<long>{20'288});
+    EXPECT_EQ(trims(frames, 20'000), std::vector<long>{0}) << "trimmed after a burst";
+    EXPECT_EQ(trims(frames, 30'000), (std::vector<long>{0, 20'288}));
 }
 
 TEST(HeapSchedule, MotionStartsWithTheFirstContinuousFrame) {

@@ -3,8 +3,10 @@
 // Frames closer together than `continuous_gap` are continuous painting (an animation, a scroll,
 // a page loading); while it lasts the heap keeps freed frame buffers ("in motion"). Once there
 // has been none for `quiet_period`, the heap is trimmed. A lone frame (a caret's blink, a
-// clock's tick) neither starts motion nor delays that trim; it asks for a trim of its own, but
-// no sooner than `lone_frame_interval` after the last one. Nothing is due while nothing paints.
+// clock's tick) neither starts motion nor delays that trim; out of motion it asks for a trim at
+// once, after the frame: the heap's free frame-sized chunks are reused before any threshold is
+// looked at, so the frame's buffers come from them and are dirty again when it has been drawn.
+// Nothing is due while nothing paints.
 #pragma once
 
 #include <chrono>
@@ -17,7 +19,6 @@ using HeapClock = std::chrono::steady_clock;
 struct HeapTimes {
     HeapClock::duration continuous_gap = std::chrono::milliseconds(250);
     HeapClock::duration quiet_period = std::chrono::seconds(1);
-    HeapClock::duration lone_frame_interval = std::chrono::seconds(10);
 };
 
 class HeapSchedule {
@@ -46,7 +47,6 @@ class HeapSchedule {
     bool in_motion_ = false;
     std::optional<HeapClock::time_point> last_frame_;
     HeapClock::time_point last_continuous_{};
-    std::optional<HeapClock::time_point> last_trim_;
 };
 
 }  // namespace zev

@@ -4,8 +4,10 @@
 // allocation policy (engine/render_policy.hpp) keeps freed buffers in the heap so that they are
 // not faulted in again every frame; kept after the page stops, they are memory for nothing. So
 // the policy holds only while the windows paint continuously, and once they stop the heap is
-// trimmed and the idle policy returns freed buffers at once; the schedule of both, frame by
-// frame, is core/heap_schedule.hpp. Nothing is armed while the windows are idle.
+// trimmed and the idle policy returns freed buffers at once. Buffers that a lone frame takes
+// from chunks the motion left free in the heap are not, so such a frame trims after itself. The
+// schedule, frame by frame, is core/heap_schedule.hpp. Nothing is armed while the windows are
+// idle.
 #pragma once
 
 #include <gtk/gtk.h>
