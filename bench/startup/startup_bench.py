@@ -257,10 +257,15 @@ def only_loopback():
 def in_loopback_namespace():
     """Runs this script again inside a network namespace of its own with only a loopback
     device (root only), so that nothing started here reaches beyond 127.0.0.1: Debian's
-    Chromium looks up spell-check dictionaries on the network whatever its flags say."""
-    command = ("ip link set lo up && exec /usr/bin/python3 \"$0\" \"$@\"")
-    os.execvp("unshare", ["unshare", "-n", "--", "sh", "-c", command,
-                          os.path.abspath(__file__), *sys.argv[1:]])
+    Chromium looks up spell-check dictionaries on the network whatever its flags say.
+    The X sockets' folder is the namespace's own too: an X server looking for a free display
+    in another network namespace replaces the socket files of the displays it finds taken
+    (their abstract sockets are not in its namespace), and the sandboxed web processes of
+    other runs on the machine, which connect through those files, would lose their display."""
+    command = ("mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix && ip link set lo up && "
+               "exec /usr/bin/python3 \"$0\" \"$@\"")
+    os.execvp("unshare", ["unshare", "-n", "-m", "--propagation", "private", "--", "sh", "-c",
+                          command, os.path.abspath(__file__), *sys.argv[1:]])
 
 
 def add_contenders(args, demo):
