@@ -1,6 +1,7 @@
 #include "shell/gtk/page/shared_process.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,7 @@
 #include "shell/gtk/boxes/question_bar.hpp"
 #include "shell/gtk/engine/local_scheme.hpp"
 #include "shell/gtk/page/page_activity.hpp"
+#include "shell/gtk/page/page_origin.hpp"
 
 namespace zev::shell::gtk {
 
@@ -45,14 +47,11 @@ std::string site_of(WebKitWebView* view) {
     return std::string(g_uri_get_scheme(parsed)) + "://" + g_uri_get_host(parsed);
 }
 
-// Scheme, host and port of the page shown: the server it belongs to; nothing for a page
-// without a host.
+// The server a view's page belongs to (an empty window: its opener's); nothing for the app's
+// own pages.
 std::string server_of(WebKitWebView* view) {
-    const char* uri = webkit_web_view_get_uri(view);
-    g_autoptr(GUri) parsed = uri ? g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr) : nullptr;
-    if (!parsed || !g_uri_get_host(parsed) || !*g_uri_get_host(parsed)) return {};
-    return std::string(g_uri_get_scheme(parsed)) + "://" + g_uri_get_host(parsed) + ":" +
-           std::to_string(g_uri_get_port(parsed));
+    const std::optional<PageOrigin> origin = page_origin(view);
+    return origin ? origin->key : std::string();
 }
 
 bool same_site(WebKitWebView* a, WebKitWebView* b) {
