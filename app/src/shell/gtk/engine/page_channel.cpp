@@ -128,13 +128,18 @@ void send_next(Channel& channel) {
     reply(channel, channel.out->text);
 }
 
-// The request that is out gets no answer: its document has gone.
-void drop_out(Channel& channel) {
-    if (!channel.out) return;
+// The answer due to the request that is out, which is out no more.
+PageAnswer take_out(Channel& channel) {
     PageAnswer answer = std::move(channel.out->answer);
     channel.out.reset();
     channel.out_since = 0;
-    if (answer) answer(nullptr);
+    return answer;
+}
+
+// The request that is out gets no answer: its document has gone.
+void drop_out(Channel& channel) {
+    if (!channel.out) return;
+    if (PageAnswer answer = take_out(channel)) answer(nullptr);
 }
 
 void answer_request(Channel& channel, unsigned id, std::string_view json) {
@@ -142,9 +147,7 @@ void answer_request(Channel& channel, unsigned id, std::string_view json) {
         send_next(channel);
         return;
     }
-    PageAnswer answer = std::move(channel.out->answer);
-    channel.out.reset();
-    channel.out_since = 0;
+    PageAnswer answer = take_out(channel);
     const std::string text(json);
     g_autoptr(JSCValue) result = jsc_value_new_from_json(channel.context.get(), text.c_str());
     send_next(channel);
