@@ -104,18 +104,23 @@ class PrivateHome:
         return env
 
 
-def descendants(pid):
-    """pid and every living process below it."""
-    children = {}
+def _stats():
+    """(pid, the fields of /proc/<pid>/stat after the command's name) of every living process."""
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
         try:
             with open(f"/proc/{entry}/stat") as stat:
-                fields = stat.read().rsplit(")", 1)[1].split()
+                yield int(entry), stat.read().rsplit(")", 1)[1].split()
         except OSError:
             continue
-        children.setdefault(int(fields[1]), []).append(int(entry))
+
+
+def descendants(pid):
+    """pid and every living process below it."""
+    children = {}
+    for member, fields in _stats():
+        children.setdefault(int(fields[1]), []).append(member)
     found, pending = [], [pid]
     while pending:
         current = pending.pop()
@@ -180,18 +185,7 @@ def end_tree(process, grace=5.0):
 
 def session_members(session):
     """Every living process of the session `session` (the id of its leader)."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as stat:
-                fields = stat.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        if int(fields[3]) == session:
-            found.append(int(entry))
-    return found
+    return [member for member, fields in _stats() if int(fields[3]) == session]
 
 
 class TitleWatch:
